@@ -1,6 +1,27 @@
 #include "ZUT/Base/exceptions.h"
 
+#include "ZUT/Base/format.h"
+#include "platform/errors.h"
 #include "platform/text.h"
 
 Exception::Exception(std::u16string message)
     : message_(std::move(message)), utf8_(platform::Utf16ToUtf8(message_)) {}
+
+namespace zut {
+std::u16string SysErrorMessage(uint32_t errorCode) {
+  std::u16string text = platform::SysErrorMessage(errorCode);
+  while (!text.empty() && (text.back() <= u' ' || text.back() == u'.'))
+    text.pop_back();
+  return text;
+}
+} // namespace zut
+
+EOSError::EOSError(uint32_t errorCode, std::u16string_view additional)
+    : Exception(
+          zut::Format(u"System Error.  Code: %d.\r\n%s%s",
+                      {static_cast<int>(errorCode), zut::SysErrorMessage(errorCode), additional})),
+      errorCode_(errorCode) {}
+
+void RaiseLastOSError(std::u16string_view additional) {
+  throw EOSError(platform::GetLastError(), additional);
+}

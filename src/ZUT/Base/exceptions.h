@@ -2,8 +2,10 @@
 // language files carry text in UTF-16.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
 class Exception : public std::exception {
 public:
@@ -22,3 +24,23 @@ class EConvertError : public Exception {
 public:
   using Exception::Exception;
 };
+
+// An operating-system call failed: "System Error.  Code: %d.\r\n%s%s" with the system's
+// message for the code and any additional text.
+class EOSError : public Exception {
+public:
+  EOSError(uint32_t errorCode, std::u16string_view additional = {});
+  uint32_t ErrorCode() const noexcept { return errorCode_; }
+
+private:
+  uint32_t errorCode_;
+};
+
+// Raises EOSError for the calling thread's last platform error code.
+[[noreturn]] void RaiseLastOSError(std::u16string_view additional = {});
+
+namespace zut {
+// The system message for an error code without its trailing blanks and full stops, as
+// messages embed it.
+std::u16string SysErrorMessage(uint32_t errorCode);
+} // namespace zut
