@@ -1,0 +1,37 @@
+// host.ini: what the emulated machine decides instead of a real system. Host backend only.
+//
+//   [Machine]
+//   Windows=10            ; 7, 8, 10 or 11
+//   Build=19045           ; the OS build number reported with the version
+//   User=user             ; the interactive user's name (and profile folder)
+//   Admin=1               ; 1: processes start elevated, 0: they start as a standard user
+//   Elevation=accept      ; what the elevation prompt answers: accept or refuse
+//   UILanguage=1033       ; the user's UI language id (decimal)
+//   AnsiCodePage=1252     ; the system ANSI code page
+//   Dark=0                ; 1: apps use the dark theme
+//
+// A missing file or key gives the default above. Reading never fails; a malformed value is
+// taken as missing. The file is plain ASCII/UTF-8.
+#pragma once
+
+#include <string>
+
+namespace platform::host {
+
+struct HostConfig {
+  int windows = 10;
+  int build = 19045;
+  std::string user = "user";
+  bool admin = true;
+  bool elevationAccepted = true;
+  unsigned uiLanguage = 1033;
+  unsigned ansiCodePage = 1252;
+  bool dark = false;
+};
+
+// Reads MachineRoot()/host.ini (defaults where missing).
+HostConfig LoadHostConfig();
+// Writes host.ini into the given machine root (atomically: a new file, then a rename).
+bool SaveHostConfig(const std::string& machineRoot, const HostConfig& config);
+
+} // namespace platform::host
