@@ -1,0 +1,36 @@
+// The setup's own exception hierarchy. Every class carries only its message; the program
+// entry shows it in the "Setup" error box.
+#pragma once
+
+#include "ZUT/Base/exceptions.h"
+
+class EInstallerGeneralError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class EInstallerBackupError : public EInstallerGeneralError {
+public:
+  using EInstallerGeneralError::EInstallerGeneralError;
+};
+
+class EInstallerInstallError : public EInstallerGeneralError {
+public:
+  using EInstallerGeneralError::EInstallerGeneralError;
+};
+
+class EInstallerUpdateError : public EInstallerInstallError {
+public:
+  using EInstallerInstallError::EInstallerInstallError;
+};
+
+class EInstallerMysteryError : public EInstallerGeneralError {
+public:
+  using EInstallerGeneralError::EInstallerGeneralError;
+};
+
+class EInstallerNoAdminRightsError : public EInstallerGeneralError {
+public:
+  EInstallerNoAdminRightsError()
+      : EInstallerGeneralError(u"Administrator rights are required to process this operation.") {}
+};
