@@ -314,6 +314,8 @@ class OtherBuildsTest(unittest.TestCase, DemoTreeChecks):
                               "Skins/Classic.vsk4"}, product)
         self.assertNotIn("Elevator.exe", product)
         self.assertIn("KOVA3-cat.db", files_under(out / "profile"))
+        config = ini_dict(read_ini((out / "config" / "KOVA3.ini").read_bytes()))
+        self.assertEqual(config["System"]["Version"], "3600")
 
     def test_version_4_50(self):
         out = self.build("--version", "4.50")
