@@ -1,23 +1,14 @@
 // setup-tool ini, run as a process.
+#include "host_files.h"
+
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
+
+using namespace test_support;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 struct Result {
   int exitCode;
@@ -26,28 +17,21 @@ struct Result {
 
 class IniTool : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kova-ini-tool-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  std::string Path(const char* name) const { return dir_ + "/" + name; }
+  std::string Path(const char* name) const { return dir_.File(name); }
 
   // Runs "setup-tool ini ARGS" in the temporary folder; arguments are single-quoted.
   Result Run(std::initializer_list<std::string> args) const {
     const char* bin = std::getenv("KOVA_BIN_DIR");
-    std::string command = "cd '" + dir_ + "' && '" + (bin ? bin : ".") + "/setup-tool' ini";
+    std::string command = "cd '" + dir_.Path() + "' && '" + (bin ? bin : ".") + "/setup-tool' ini";
     for (const auto& a : args)
       command += " '" + a + "'";
-    command += " >'" + dir_ + "/.out' 2>'" + dir_ + "/.err'";
+    command += " >'" + Path(".out") + "' 2>'" + Path(".err") + "'";
     int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ + "/.out"),
-            ReadFile(dir_ + "/.err")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadHostFile(Path(".out")),
+            ReadHostFile(Path(".err"))};
   }
 
-  std::string dir_;
+  TempDir dir_;
 };
 
 } // namespace
@@ -55,7 +39,7 @@ protected:
 TEST_F(IniTool, SetCreatesUtf16AndGetReadsBack) {
   Result set = Run({"set", "new.ini", "Main", "Name", "Grüße"});
   ASSERT_EQ(set.exitCode, 0) << set.err;
-  EXPECT_EQ(ReadFile(Path("new.ini")),
+  EXPECT_EQ(ReadHostFile(Path("new.ini")),
             std::string("\xFF\xFE[\0M\0a\0i\0n\0]\0\r\0\n\0N\0a\0m\0e\0=\0G\0r\0\xFC\0\xDF\0e\0"
                         "\r\0\n\0\r\0\n\0",
                         46));
@@ -71,14 +55,14 @@ TEST_F(IniTool, SetCreatesUtf16AndGetReadsBack) {
 }
 
 TEST_F(IniTool, SetKeepsTheFilesEncoding) {
-  WriteFile(Path("u.ini"), "\xEF\xBB\xBF[S]\nk=1\n");
+  WriteHostFile(Path("u.ini"), "\xEF\xBB\xBF[S]\nk=1\n");
   ASSERT_EQ(Run({"set", "u.ini", "S", "k", "ä"}).exitCode, 0);
-  EXPECT_EQ(ReadFile(Path("u.ini")), "\xEF\xBB\xBF[S]\r\nk=\xC3\xA4\r\n\r\n");
+  EXPECT_EQ(ReadHostFile(Path("u.ini")), "\xEF\xBB\xBF[S]\r\nk=\xC3\xA4\r\n\r\n");
 }
 
 TEST_F(IniTool, Errors) {
   ASSERT_EQ(std::system(("mkdir '" + Path("folder.ini") + "'").c_str()), 0);
-  WriteFile(Path("a.ini"), "[S]\r\nk=v\r\n");
+  WriteHostFile(Path("a.ini"), "[S]\r\nk=v\r\n");
   struct Case {
     std::initializer_list<std::string> args;
     const char* stderrText;
@@ -97,12 +81,12 @@ TEST_F(IniTool, Errors) {
     EXPECT_EQ(r.exitCode, 2) << *c.args.begin();
     EXPECT_NE(r.err.find(c.stderrText), std::string::npos) << r.err;
   }
-  EXPECT_EQ(ReadFile(Path("a.ini")), "[S]\r\nk=v\r\n");
+  EXPECT_EQ(ReadHostFile(Path("a.ini")), "[S]\r\nk=v\r\n");
 }
 
 TEST_F(IniTool, DumpAndMerge) {
-  WriteFile(Path("t.ini"), "[Main]\r\nName=target\r\n[Empty]\r\n");
-  WriteFile(Path("s.ini"), "[main]\r\nName=source\r\nNew=1\r\n[Other]\r\nline\r\n");
+  WriteHostFile(Path("t.ini"), "[Main]\r\nName=target\r\n[Empty]\r\n");
+  WriteHostFile(Path("s.ini"), "[main]\r\nName=source\r\nNew=1\r\n[Other]\r\nline\r\n");
   // A section without lines is shown, but is not saved again.
   EXPECT_EQ(Run({"dump", "t.ini"}).out, "[Main]\nName=target\n\n[Empty]\n");
   ASSERT_EQ(Run({"merge", "t.ini", "s.ini"}).exitCode, 0);
@@ -110,7 +94,7 @@ TEST_F(IniTool, DumpAndMerge) {
   ASSERT_EQ(Run({"merge", "t.ini", "s.ini", "--overwrite"}).exitCode, 0);
   EXPECT_EQ(Run({"get", "t.ini", "Main", "Name"}).out, "source\n");
   // The target kept its encoding (no byte order mark: the ANSI code page).
-  EXPECT_EQ(ReadFile(Path("t.ini")).substr(0, 6), "[Main]");
+  EXPECT_EQ(ReadHostFile(Path("t.ini")).substr(0, 6), "[Main]");
 }
 
 TEST_F(IniTool, HelpOnEveryLevel) {

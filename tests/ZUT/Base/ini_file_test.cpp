@@ -1,13 +1,12 @@
 #include "ZUT/Base/code_page.h"
 #include "ZUT/Base/ini_file.h"
 #include "ZUT/Base/strings.h"
+#include "host_files.h"
 #include "platform/text.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <unistd.h>
+
+using namespace test_support;
 
 namespace {
 
@@ -43,28 +42,9 @@ std::string Utf16LE(std::u16string_view text) {
   return out;
 }
 
-class TempDir {
-public:
-  TempDir() {
-    char pattern[] = "/tmp/kova-ini-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::system(("rm -rf " + path_).c_str()); }
-  std::u16string File(const char* name) const { return platform::Utf8ToUtf16(path_ + "/" + name); }
-  std::string FileUtf8(const char* name) const { return path_ + "/" + name; }
-
-private:
-  std::string path_;
-};
-
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteHostFile(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+// Host paths of a temporary folder, as the document takes them.
+std::u16string U16(const std::string& path) {
+  return platform::Utf8ToUtf16(path);
 }
 
 } // namespace
@@ -408,51 +388,50 @@ TEST(IniFile, AssignAndEquals) {
 
 TEST(IniFile, FilesLoadSaveAndUpdate) {
   TempDir dir;
-  const std::u16string path = dir.File("a.ini");
+  const std::u16string path = U16(dir.File("a.ini"));
   {
     TZUTIniFile missing(path, false);
     EXPECT_TRUE(missing.IsEmpty());
     EXPECT_EQ(missing.LastFileError(), 2u);
     EXPECT_EQ(missing.FileName(), path);
     EXPECT_TRUE(missing.UpdateFile()); // nothing changed, nothing written
-    EXPECT_TRUE(ReadHostFile(dir.FileUtf8("a.ini")).empty());
+    EXPECT_TRUE(ReadHostFile(dir.File("a.ini")).empty());
     missing.WriteString(u"S", u"k", u"v");
     EXPECT_TRUE(missing.Modified());
     EXPECT_TRUE(missing.UpdateFile());
     EXPECT_FALSE(missing.Modified());
   }
-  EXPECT_EQ(ReadHostFile(dir.FileUtf8("a.ini")), "\xFF\xFE" + Utf16LE(u"[S]\r\nk=v\r\n\r\n"));
+  EXPECT_EQ(ReadHostFile(dir.File("a.ini")), "\xFF\xFE" + Utf16LE(u"[S]\r\nk=v\r\n\r\n"));
 
   // A UTF-8 file keeps its encoding through auto-save.
-  WriteHostFile(dir.FileUtf8("u.ini"), "\xEF\xBB\xBF[S]\nk=\xC3\xA4\n");
+  WriteHostFile(dir.File("u.ini"), "\xEF\xBB\xBF[S]\nk=\xC3\xA4\n");
   {
-    TZUTIniFile ini(dir.File("u.ini"), true);
+    TZUTIniFile ini(U16(dir.File("u.ini")), true);
     EXPECT_EQ(ini.LastFileError(), 0u);
     EXPECT_FALSE(ini.Modified());
     ini.WriteString(u"S", u"n", u"ö");
   }
-  EXPECT_EQ(ReadHostFile(dir.FileUtf8("u.ini")),
-            "\xEF\xBB\xBF[S]\r\nk=\xC3\xA4\r\nn=\xC3\xB6\r\n\r\n");
+  EXPECT_EQ(ReadHostFile(dir.File("u.ini")), "\xEF\xBB\xBF[S]\r\nk=\xC3\xA4\r\nn=\xC3\xB6\r\n\r\n");
 
   TZUTIniFile ini;
   EXPECT_FALSE(ini.UpdateFile()); // no file name
   ini.WriteString(u"S", u"k", u"v");
-  EXPECT_FALSE(ini.SaveToFile(dir.File("no/such/folder.ini"), TZUTTextEncoding::Utf16LE()));
+  EXPECT_FALSE(ini.SaveToFile(U16(dir.File("no/such/folder.ini")), TZUTTextEncoding::Utf16LE()));
   EXPECT_EQ(ini.LastFileError(), 3u);
-  EXPECT_TRUE(ini.MergeFile(dir.File("u.ini"), false));
+  EXPECT_TRUE(ini.MergeFile(U16(dir.File("u.ini")), false));
   EXPECT_EQ(ini.ReadString(u"S", u"n", u""), u"ö");
   EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"v");
-  EXPECT_FALSE(ini.MergeFile(dir.File("nothing.ini"), false));
+  EXPECT_FALSE(ini.MergeFile(U16(dir.File("nothing.ini")), false));
   EXPECT_EQ(ini.LastFileError(), 2u);
 }
 
 TEST(IniFile, NeverOverwritesAFileItCouldNotRead) {
   TempDir dir;
   // A folder stands for a file that exists but cannot be opened for reading.
-  std::system(("mkdir " + dir.FileUtf8("locked.ini")).c_str());
+  std::system(("mkdir " + dir.File("locked.ini")).c_str());
   std::u16string reported;
   {
-    TZUTIniFile ini(dir.File("locked.ini"), true);
+    TZUTIniFile ini(U16(dir.File("locked.ini")), true);
     ini.OnAutoSaveError = [&](TZUTIniFile&, const std::u16string& message) { reported = message; };
     EXPECT_TRUE(ini.IsEmpty());
     EXPECT_EQ(ini.LastFileError(), 5u);
@@ -461,21 +440,21 @@ TEST(IniFile, NeverOverwritesAFileItCouldNotRead) {
     EXPECT_EQ(ini.LastFileError(), 5u);
     EXPECT_TRUE(ini.Modified());
   }
-  EXPECT_EQ(reported, u"Cannot save \"" + dir.File("locked.ini") + u"\". Access is denied");
+  EXPECT_EQ(reported, u"Cannot save \"" + U16(dir.File("locked.ini")) + u"\". Access is denied");
 }
 
 TEST(IniFile, UpdateFileKeepsTextTheAnsiCodePageCannotHold) {
   TempDir dir;
-  WriteHostFile(dir.FileUtf8("ansi.ini"), "[S]\r\nk=caf\xE9\r\n");
-  TZUTIniFile ini(dir.File("ansi.ini"), false);
+  WriteHostFile(dir.File("ansi.ini"), "[S]\r\nk=caf\xE9\r\n");
+  TZUTIniFile ini(U16(dir.File("ansi.ini")), false);
   EXPECT_EQ(ini.Encoding(), TZUTTextEncoding::Ansi(1252));
   ini.WriteString(u"S", u"q", u"what?");
   ASSERT_TRUE(ini.UpdateFile());
-  EXPECT_EQ(ReadHostFile(dir.FileUtf8("ansi.ini")), "[S]\r\nk=caf\xE9\r\nq=what?\r\n\r\n");
+  EXPECT_EQ(ReadHostFile(dir.File("ansi.ini")), "[S]\r\nk=caf\xE9\r\nq=what?\r\n\r\n");
   ini.WriteString(u"S", u"ru", u"Привет");
   ASSERT_TRUE(ini.UpdateFile());
   EXPECT_EQ(ini.Encoding(), TZUTTextEncoding::Utf16LE());
-  TZUTIniFile back(dir.File("ansi.ini"), false);
+  TZUTIniFile back(U16(dir.File("ansi.ini")), false);
   EXPECT_EQ(back.ReadString(u"S", u"ru", u""), u"Привет");
   EXPECT_EQ(back.ReadString(u"S", u"k", u""), u"café");
 }
