@@ -110,8 +110,9 @@ public:
   // LastFileError tells why and UpdateFile will not overwrite that file. Not modified after.
   virtual void LoadFromFile(std::u16string_view fileName);
   // Decodes the rest of the stream and replaces the content; remembers the encoding.
+  // Like every change this marks the document modified: only LoadFromFile matches the file.
   virtual void LoadFromStream(TStream& stream);
-  // Replaces the content by the sections and lines of the text.
+  // Replaces the content by the sections and lines of the text (modified, as above).
   virtual void LoadFromText(std::u16string_view text);
   virtual void SaveToStream(TStream& stream, const TZUTTextEncoding& encoding) const;
   // Saves to FileName in the remembered encoding when modified. False without a file name,

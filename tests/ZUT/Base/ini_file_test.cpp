@@ -381,6 +381,7 @@ TEST(IniFile, AssignAndEquals) {
   // The empty section does not survive: Assign goes through the saved text.
   EXPECT_EQ(Dump(copy), u"[A]|k=v|");
   EXPECT_EQ(copy.Encoding(), TZUTTextEncoding::Utf16LE());
+  EXPECT_TRUE(copy.Modified()); // so that a document tied to a file saves what it was given
   EXPECT_TRUE(copy.Equals(source));
   copy.WriteString(u"A", u"k", u"V");
   EXPECT_FALSE(copy.Equals(source));
