@@ -36,7 +36,11 @@ public:
 bool IsHelp(const Args& args);
 void PrintUtf8(std::u16string_view text); // to stdout, no conversion of line ends
 void PrintLine(std::u16string_view text);
+// A file named on the command line: a Windows path (C:\..., \\?\...) or a Linux path, a
+// relative one taken from the current folder. Raises UsageError for text that is not UTF-8.
+std::u16string FileArgument(const std::string& argument);
 
 // The subcommands, each defined in its own cmd_*.cpp.
+int CmdIni(const Args& args);
 
 } // namespace setup_tool

@@ -31,7 +31,9 @@ public:
   bool Empty() const { return items_.empty(); }
   const std::u16string& Strings(int index) const { return items_.at(index).Text; }
   const std::u16string& operator[](int index) const { return Strings(index); }
-  void SetString(int index, std::u16string text);
+  // Virtual so that a derived list that caches something per line in the spare slot can
+  // drop it when the line's text changes.
+  virtual void SetString(int index, std::u16string text);
   uintptr_t Data(int index) const { return items_.at(index).Data; }
   void SetData(int index, uintptr_t data) { items_.at(index).Data = data; }
   const std::vector<Entry>& Entries() const { return items_; }
