@@ -62,8 +62,9 @@ TEST(Strings, IntegerParsingFollowsDelphi) {
   for (const auto& c : cases) {
     int32_t v = 0;
     EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << std::string(c.text, c.text + 3);
-    if (c.ok)
+    if (c.ok) {
       EXPECT_EQ(v, c.value);
+    }
   }
 }
 
