@@ -3,9 +3,12 @@
 //   ToolResult r = RunTool("setup-tool", {"cmdline", "/AUTO"});
 //   EXPECT_EQ(r.ExitCode, 0) << r.Err;
 //
-// The program is taken from $KOVA_BIN_DIR (set by CTest for every test program) and started
+// The program is taken from $KOVA_BIN_DIR (set by CTest for every test program), unless given
+// as an absolute path, and started
 // directly with posix_spawn, so arguments reach it byte for byte, with no shell in between.
-// Standard output and error are captured separately; standard input is the given text.
+// Standard output and error are captured separately; standard input is the given text. The
+// result comes when the program has ended and its outputs are closed (a background process
+// that keeps them open holds the result up to the timeout).
 // Header-only so that any test program can include it as "tools/run_tool.h".
 #pragma once
 
@@ -101,8 +104,10 @@ inline std::vector<char*> PointerArray(std::vector<std::string>& strings) {
 
 } // namespace run_tool_detail
 
-// The full path of one of our programs in $KOVA_BIN_DIR.
+// The full path of one of our programs in $KOVA_BIN_DIR; an absolute path is taken as it is.
 inline std::string ToolPath(const std::string& program) {
+  if (program.starts_with('/'))
+    return program;
   const char* dir = std::getenv("KOVA_BIN_DIR");
   if (dir == nullptr || *dir == '\0')
     throw std::runtime_error("RunTool: KOVA_BIN_DIR is not set (run the tests through ctest)");
@@ -123,14 +128,27 @@ inline ToolResult RunTool(const std::string& program, std::vector<std::string> a
   std::vector<char*> envPointers = PointerArray(env);
 
   Pipe in, out, err;
+  // Our end of the input only: a blocking write of more than the pipe holds would wait for a
+  // child that is itself waiting for us to read its output.
+  if (fcntl(in.fd[1], F_SETFL, O_NONBLOCK) != 0)
+    Fail("fcntl");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in.fd[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err.fd[1], 2);
+  // The child gets SIGPIPE back at its default, whatever this process does with it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int spawnError =
-      posix_spawn(&pid, path.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
+  const int spawnError = posix_spawn(&pid, path.c_str(), &actions, &attributes, argvPointers.data(),
+                                     envPointers.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawnError != 0) {
     errno = spawnError;
@@ -178,16 +196,28 @@ inline ToolResult RunTool(const std::string& program, std::vector<std::string> a
           write(in.fd[1], options.Stdin.data() + written, options.Stdin.size() - written);
       if (n > 0)
         written += static_cast<size_t>(n);
-      if (n < 0 || written == options.Stdin.size())
+      const bool retry = n < 0 && (errno == EAGAIN || errno == EINTR);
+      if ((n < 0 && !retry) || written == options.Stdin.size())
         in.CloseWrite();
     }
   }
   in.CloseWrite();
 
+  // A child may close its outputs and go on running; the deadline holds for it as well.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR)
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, result.TimedOut ? 0 : WNOHANG);
+    if (done == pid)
+      break;
+    if (done < 0 && errno != EINTR)
       Fail("waitpid");
+    if (done == 0 && std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      result.TimedOut = true;
+    } else if (done == 0) {
+      usleep(5000);
+    }
+  }
   if (WIFEXITED(status))
     result.ExitCode = WEXITSTATUS(status);
   else if (WIFSIGNALED(status))
