@@ -41,6 +41,7 @@ void PrintLine(std::u16string_view text);
 std::u16string FileArgument(const std::string& argument);
 
 // The subcommands, each defined in its own cmd_*.cpp.
+int CmdCmdline(const Args& args);
 int CmdIni(const Args& args);
 
 } // namespace setup_tool

@@ -30,6 +30,7 @@ namespace {
 
 // One line per subcommand; each is defined in its own cmd_*.cpp.
 const std::vector<Command> commands = {
+    {"cmdline", "show how the setup parses a command line", CmdCmdline},
     {"ini", "read, write, dump and merge INI and language files", CmdIni},
 };
 
