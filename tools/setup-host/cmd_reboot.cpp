@@ -35,7 +35,8 @@ int RunReboot(const Args& args) {
   int exitCode = 0;
   for (const auto& outcome : outcomes) {
     const auto& op = outcome.operation;
-    std::u16string line = op.to.empty() ? u"delete " + op.from : u"move " + op.from + u" -> " + op.to;
+    std::u16string line =
+        op.to.empty() ? u"delete " + op.from : u"move " + op.from + u" -> " + op.to;
     if (outcome.error == platform::ErrorSuccess) {
       PrintLine(line);
       continue;

@@ -208,8 +208,7 @@ int Query(const Args& args, uint32_t view) {
   std::u16string entry;
   uint32_t type;
   std::vector<uint8_t> data;
-  for (uint32_t i = 0; (rc = RegEnumValue(key.get(), i, entry, &type, &data)) == ErrorSuccess;
-       ++i)
+  for (uint32_t i = 0; (rc = RegEnumValue(key.get(), i, entry, &type, &data)) == ErrorSuccess; ++i)
     PrintValue(entry, type, data);
   if (rc != ErrorNoMoreItems)
     return Failed(rc, name);
@@ -227,7 +226,8 @@ std::optional<unsigned long long> ParseNumber(const std::string& text, unsigned 
   bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   std::string digits = hex ? text.substr(2) : text;
   const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
-  if (digits.empty() || digits.size() > 20 || digits.find_first_not_of(allowed) != std::string::npos)
+  if (digits.empty() || digits.size() > 20 ||
+      digits.find_first_not_of(allowed) != std::string::npos)
     return std::nullopt;
   errno = 0;
   unsigned long long n = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
@@ -278,7 +278,8 @@ std::vector<uint8_t> ParseData(const std::string& type, const std::string& text,
     for (char c : text)
       if (c != ',' && c != ' ')
         digits += c;
-    if (digits.size() % 2 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    if (digits.size() % 2 ||
+        digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
       throw UsageError("'" + text + "' is not hex data (pairs of hex digits)");
     std::vector<uint8_t> data;
     for (size_t i = 0; i < digits.size(); i += 2)

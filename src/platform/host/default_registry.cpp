@@ -38,11 +38,11 @@ public:
     String(path, name, value, 2);
   }
   void Dword(std::u16string_view path, std::u16string_view name, uint32_t value) {
-    Key(path).values.push_back({std::u16string(name),
-                                4,
-                                {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                                 static_cast<uint8_t>(value >> 16),
-                                 static_cast<uint8_t>(value >> 24)}});
+    Key(path).values.push_back(
+        {std::u16string(name),
+         4,
+         {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)}});
   }
 
 private:
@@ -91,7 +91,8 @@ void AddShellFolders(HiveBuilder& b, std::u16string_view profile) {
 }
 
 void AddPersonalize(HiveBuilder& b, bool dark) {
-  const std::u16string_view key = u"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+  const std::u16string_view key =
+      u"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
   b.Dword(key, u"AppsUseLightTheme", dark ? 0 : 1);
   b.Dword(key, u"SystemUsesLightTheme", dark ? 0 : 1);
 }

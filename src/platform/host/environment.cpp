@@ -89,9 +89,8 @@ std::u16string ExpandWith(const EnvironmentBlock& block, std::u16string_view sou
       out.append(source.substr(open));
       break;
     }
-    const std::u16string* value = close > open + 1
-                                      ? Find(block, source.substr(open + 1, close - open - 1))
-                                      : nullptr;
+    const std::u16string* value =
+        close > open + 1 ? Find(block, source.substr(open + 1, close - open - 1)) : nullptr;
     if (value)
       out += *value;
     else
@@ -121,12 +120,10 @@ bool MachineEnvironment(EnvironmentBlock& block) {
       {HKeyLocalMachine, currentVersion, u"ProgramFilesDir (x86)", u"ProgramFiles(x86)",
        KeyWow64_64Key},
       {HKeyLocalMachine, currentVersion, u"ProgramFilesDir", u"ProgramW6432", KeyWow64_64Key},
-      {HKeyLocalMachine, currentVersion, u"CommonFilesDir", u"CommonProgramFiles",
-       KeyWow64_32Key},
+      {HKeyLocalMachine, currentVersion, u"CommonFilesDir", u"CommonProgramFiles", KeyWow64_32Key},
       {HKeyLocalMachine, currentVersion, u"CommonFilesDir (x86)", u"CommonProgramFiles(x86)",
        KeyWow64_64Key},
-      {HKeyLocalMachine, currentVersion, u"CommonFilesDir", u"CommonProgramW6432",
-       KeyWow64_64Key},
+      {HKeyLocalMachine, currentVersion, u"CommonFilesDir", u"CommonProgramW6432", KeyWow64_64Key},
       {HKeyLocalMachine, profiles, u"ProgramData", u"ALLUSERSPROFILE", 0},
       {HKeyLocalMachine, profiles, u"ProgramData", u"ProgramData", 0},
       {HKeyLocalMachine, profiles, u"Public", u"PUBLIC", 0},

@@ -9,8 +9,8 @@
 namespace platform::host {
 
 struct PendingOperation {
-  std::u16string from; // Windows paths, as scheduled
-  std::u16string to;   // empty: delete `from`
+  std::u16string from;  // Windows paths, as scheduled
+  std::u16string to;    // empty: delete `from`
   bool replace = false; // the target may be replaced ("!" before it in the stored value)
 };
 

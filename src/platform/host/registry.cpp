@@ -205,8 +205,7 @@ uint32_t SplitSubKey(std::u16string_view subKey, KeyPath& parts) {
   }
 }
 
-uint32_t Resolve(const OpenKey& base, std::u16string_view subKey, uint32_t view,
-                 Location& where) {
+uint32_t Resolve(const OpenKey& base, std::u16string_view subKey, uint32_t view, Location& where) {
   KeyPath parts;
   if (uint32_t rc = SplitSubKey(subKey, parts); rc != ErrorSuccess)
     return rc;
@@ -329,8 +328,10 @@ uint32_t ResolveForDelete(HKey key, std::u16string_view subKey, uint32_t view, L
     return rc;
   if (uint32_t rc = Resolve(base, subKey, chosen, where); rc != ErrorSuccess)
     return rc;
-  if (where.usersRoot || where.path.empty() ||
-      (where.hive == Hive::System && where.path.size() == 1))
+  bool systemTop =
+      where.hive == Hive::System &&
+      (where.path.size() == 1 || (where.path.size() == 2 && Is(where.path[1], u"Wow6432Node")));
+  if (where.usersRoot || where.path.empty() || systemTop)
     return ErrorAccessDenied;
   return ErrorSuccess;
 }
@@ -530,7 +531,8 @@ uint32_t RegQueryInfoKey(HKey key, RegKeyInfo& info) {
     info.subKeys = static_cast<uint32_t>(node.subkeys.size());
     info.values = static_cast<uint32_t>(node.values.size());
     for (const auto& sub : node.subkeys)
-      info.maxSubKeyLength = std::max(info.maxSubKeyLength, static_cast<uint32_t>(sub->name.size()));
+      info.maxSubKeyLength =
+          std::max(info.maxSubKeyLength, static_cast<uint32_t>(sub->name.size()));
     for (const auto& value : node.values) {
       info.maxValueNameLength =
           std::max(info.maxValueNameLength, static_cast<uint32_t>(value.name.size()));

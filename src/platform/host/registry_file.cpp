@@ -35,7 +35,7 @@ auto SubkeyPosition(const std::vector<std::unique_ptr<RegistryKey>>& subkeys,
 RegistryKey* RegistryKey::FindSubkey(std::u16string_view subName) const {
   auto it = SubkeyPosition(subkeys, subName);
   return it != subkeys.end() && CompareRegistryNames((*it)->name, subName) == 0 ? it->get()
-                                                                                 : nullptr;
+                                                                                : nullptr;
 }
 
 RegistryKey& RegistryKey::AddSubkey(std::u16string_view subName, int64_t now) {
@@ -266,7 +266,7 @@ private:
   }
 
   bool Fail(std::string cause) {
-    error_.line = lineNumber_;
+    error_.line = lineNumber_ ? lineNumber_ : 1; // an empty file lacks its first line
     error_.cause = std::move(cause);
     return false;
   }
@@ -344,9 +344,7 @@ private:
     return p < s.size() ? p + 1 : std::string_view::npos;
   }
 
-  static bool OnlySpace(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), IsSpace);
-  }
+  static bool OnlySpace(std::string_view s) { return std::all_of(s.begin(), s.end(), IsSpace); }
 
   bool ParseKey(std::string_view s) {
     std::u16string path;

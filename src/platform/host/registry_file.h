@@ -31,9 +31,9 @@ struct RegistryValue {
 
 struct RegistryKey {
   std::u16string name;
-  int64_t modified = 0;             // FILETIME ticks
-  std::vector<std::string> options; // other "#..." lines of the key (Wine's #class, #link), kept
-  std::vector<RegistryValue> values;                  // in creation order
+  int64_t modified = 0;              // FILETIME ticks
+  std::vector<std::string> options;  // other "#..." lines of the key (Wine's #class, #link), kept
+  std::vector<RegistryValue> values; // in creation order
   std::vector<std::unique_ptr<RegistryKey>> subkeys; // sorted by CompareRegistryNames
 
   RegistryKey* FindSubkey(std::u16string_view subName) const;
