@@ -120,6 +120,18 @@ TEST_F(Registry, ThirtyTwoBitViewOfSoftwareIsWow6432Node) {
       Exists(HKeyLocalMachine, u"Software\\Classes\\Wow6432Node\\CLSID\\{1}", KeyWow64_64Key));
   EXPECT_TRUE(Exists(HKeyLocalMachine, u"Software\\Classes\\.kova", KeyWow64_64Key));
 
+  // The 32-bit view lists the shared keys too.
+  Key currentVersion32;
+  ASSERT_EQ(RegOpenKeyEx(HKeyLocalMachine, u"Software\\Microsoft\\Windows NT\\CurrentVersion",
+                         KeyRead, currentVersion32.handle),
+            ErrorSuccess);
+  std::u16string name;
+  std::vector<std::u16string> names;
+  for (uint32_t i = 0; RegEnumKeyEx(currentVersion32.handle, i, name) == ErrorSuccess; ++i)
+    names.push_back(name);
+  EXPECT_EQ(names, std::vector<std::u16string>{u"ProfileList"});
+  EXPECT_TRUE(Exists(currentVersion32.handle, u"ProfileList\\S-1-5-18", 0));
+
   // Both views carry their own program folders, as on 64-bit Windows.
   const std::u16string currentVersion = u"Software\\Microsoft\\Windows\\CurrentVersion";
   EXPECT_EQ(ReadString(HKeyLocalMachine, currentVersion, u"ProgramFilesDir"),

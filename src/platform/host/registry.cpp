@@ -4,13 +4,13 @@
 // Implements: open/create/close, query/set/delete values, delete key and tree, enumeration,
 // key information, both views. Not emulated: access control lists (every key is writable by
 // every process), the merged per-user view of HKEY_CLASSES_ROOT (it is HKLM\Software\Classes),
-// the WOW64 redirection below HKCU\Software\Classes, and shared keys in the enumeration of a
-// 32-bit view (they open, but are listed only in the 64-bit view).
+// and the WOW64 redirection below HKCU\Software\Classes.
 #include "platform/registry.h"
 
 #include "platform/errors.h"
 #include "platform/host/registry_store.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -34,6 +34,7 @@ struct OpenKey {
   Location where;
   uint32_t access = KeyAllAccess;
   uint32_t view = KeyWow64_32Key;
+  bool predefined = false; // a root such as HKEY_LOCAL_MACHINE, which is never deleted
 };
 
 std::mutex handleMutex;
@@ -59,7 +60,9 @@ uint32_t LookupHandle(HKey key, OpenKey& result) {
     if (it == handles.end())
       return ErrorInvalidHandle;
     result = it->second;
+    return ErrorSuccess;
   }
+  result.predefined = true;
   return ErrorSuccess;
 }
 
@@ -278,7 +281,7 @@ uint32_t OpenOrCreate(HKey key, std::u16string_view subKey, uint32_t access, HKe
   bool wasCreated = false;
   if (!opened.where.usersRoot) {
     auto exists = [&](const RegistryKey& root) -> uint32_t {
-      if (!base.where.usersRoot && !FindKey(root, base.where.path))
+      if (!base.predefined && !FindKey(root, base.where.path))
         return ErrorKeyDeleted;
       return FindKey(root, opened.where.path) ? ErrorSuccess : ErrorFileNotFound;
     };
@@ -311,6 +314,35 @@ uint32_t OpenOrCreate(HKey key, std::u16string_view subKey, uint32_t access, HKe
     *created = wasCreated;
   result = AddHandle(opened);
   return ErrorSuccess;
+}
+
+// The subkey names of a key in enumeration order. A key of the 32-bit view also lists the
+// shared keys below its 64-bit counterpart, which are one key in both views.
+std::vector<std::u16string> SubkeyNames(const RegistryKey& root, const Location& where,
+                                        const RegistryKey& node) {
+  std::vector<std::u16string> names;
+  for (const auto& sub : node.subkeys)
+    names.push_back(sub->name);
+  const KeyPath& path = where.path;
+  if (where.hive != Hive::System || path.size() < 2 || !Is(path[0], u"Software") ||
+      !Is(path[1], u"Wow6432Node"))
+    return names;
+  KeyPath logical = path;
+  logical.erase(logical.begin() + 1);
+  const RegistryKey* counterpart = FindKey(root, logical);
+  if (!counterpart)
+    return names;
+  for (const auto& sub : counterpart->subkeys) {
+    KeyPath child = logical;
+    child.push_back(sub->name);
+    bool shared = IsSharedSoftwareKey(child) || (child.size() == 2 && Is(child[1], u"Classes"));
+    if (shared && !node.FindSubkey(sub->name))
+      names.push_back(sub->name);
+  }
+  std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
+    return CompareRegistryNames(a, b) < 0;
+  });
+  return names;
 }
 
 uint32_t CheckAccess(const OpenKey& open, uint32_t needed) {
@@ -488,8 +520,12 @@ uint32_t RegEnumKeyEx(HKey key, uint32_t index, std::u16string& name, uint32_t c
     auto names = UsersRootNames();
     return index < names.size() ? give(names[index]) : ErrorNoMoreItems;
   }
-  return ReadKey(open, [&](const RegistryKey& node) -> uint32_t {
-    return index < node.subkeys.size() ? give(node.subkeys[index]->name) : ErrorNoMoreItems;
+  return host::ReadHive(open.where.hive, [&](const RegistryKey& root) -> uint32_t {
+    const RegistryKey* node = FindKey(root, open.where.path);
+    if (!node)
+      return ErrorKeyDeleted;
+    auto names = SubkeyNames(root, open.where, *node);
+    return index < names.size() ? give(names[index]) : ErrorNoMoreItems;
   });
 }
 
@@ -527,12 +563,16 @@ uint32_t RegQueryInfoKey(HKey key, RegKeyInfo& info) {
     }
     return ErrorSuccess;
   }
-  return ReadKey(open, [&](const RegistryKey& node) -> uint32_t {
-    info.subKeys = static_cast<uint32_t>(node.subkeys.size());
+  return host::ReadHive(open.where.hive, [&](const RegistryKey& root) -> uint32_t {
+    const RegistryKey* found = FindKey(root, open.where.path);
+    if (!found)
+      return ErrorKeyDeleted;
+    const RegistryKey& node = *found;
+    auto names = SubkeyNames(root, open.where, node);
+    info.subKeys = static_cast<uint32_t>(names.size());
     info.values = static_cast<uint32_t>(node.values.size());
-    for (const auto& sub : node.subkeys)
-      info.maxSubKeyLength =
-          std::max(info.maxSubKeyLength, static_cast<uint32_t>(sub->name.size()));
+    for (const auto& name : names)
+      info.maxSubKeyLength = std::max(info.maxSubKeyLength, static_cast<uint32_t>(name.size()));
     for (const auto& value : node.values) {
       info.maxValueNameLength =
           std::max(info.maxValueNameLength, static_cast<uint32_t>(value.name.size()));

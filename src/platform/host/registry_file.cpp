@@ -350,7 +350,7 @@ private:
     std::u16string path;
     size_t end = Unescape(s, ']', path);
     if (end == std::string_view::npos)
-      return Fail("malformed key name (no closing ']')");
+      return Fail("malformed key name (no closing ']' or bad UTF-8)");
     std::string_view rest = s.substr(end);
     while (!rest.empty() && IsSpace(rest.front()))
       rest.remove_prefix(1);
