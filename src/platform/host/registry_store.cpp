@@ -255,10 +255,13 @@ uint32_t ModifyHive(Hive hive,
   WriterLock lock;
   if (lock.error() != ErrorSuccess)
     return lock.error();
+  // A writer always reads the file again: the identity check that serves readers can be
+  // fooled by a reused inode within one timestamp tick, and a stale base would lose a write.
+  CachedHive& cached = cache[static_cast<int>(hive)];
+  cached.path.clear();
   uint32_t rc = Refresh(hive, true);
   if (rc != ErrorSuccess)
     return rc;
-  CachedHive& cached = cache[static_cast<int>(hive)];
   bool changed = false;
   rc = modify(*cached.root, changed);
   if (rc != ErrorSuccess || !changed)
