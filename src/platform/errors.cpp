@@ -126,6 +126,12 @@ std::u16string SysErrorMessage(uint32_t code) {
   case ErrorRegistryCorrupt:
     text = "The configuration registry database is corrupt.";
     break;
+  case ErrorKeyDeleted:
+    text = "Illegal operation attempted on a registry key that has been marked for deletion.";
+    break;
+  case ErrorUnsupportedType:
+    text = "Data of this type is not supported.";
+    break;
   case ErrorCancelled:
     text = "The operation was canceled by the user.";
     break;

@@ -47,6 +47,8 @@ enum : uint32_t {
   ErrorElevationRequired = 740,
   ErrorFileCorrupt = 1392,
   ErrorRegistryCorrupt = 1015,
+  ErrorKeyDeleted = 1018,
+  ErrorUnsupportedType = 1630,
   ErrorBadFormat = 11,
   ErrorTimeout = 1460,
 };

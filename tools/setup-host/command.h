@@ -40,5 +40,7 @@ void PrintUtf8(std::u16string_view text); // to stdout, no conversion of line en
 void PrintLine(std::u16string_view text);
 
 // The subcommands, each defined in its own cmd_*.cpp.
+int RunReg(const Args& args);
+int RunReboot(const Args& args);
 
 } // namespace setup_host

@@ -31,7 +31,10 @@ void PrintLine(std::u16string_view text) {
 namespace {
 
 // One line per subcommand; each is defined in its own cmd_*.cpp.
-const std::vector<Command> commands = {};
+const std::vector<Command> commands = {
+    {"reg", "query, set and delete registry keys and values", RunReg},
+    {"reboot", "restart: carry out the pending renames and deletions", RunReboot},
+};
 
 void PrintUsage(FILE* out) {
   std::fprintf(out, "usage: setup-host [--root DIR] COMMAND [ARGS...]\n\n"
