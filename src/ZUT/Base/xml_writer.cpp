@@ -73,7 +73,8 @@ void TZUTXMLTextWriter::Check(Token token, bool valid) const {
 }
 
 bool TZUTXMLTextWriter::Indenting() const {
-  return settings_.Indent && (levels_.empty() || !levels_.back().preserve);
+  return settings_.Indent &&
+         (levels_.empty() || !(levels_.back().preserve || levels_.back().mixed));
 }
 
 void TZUTXMLTextWriter::NewLine(size_t level) {
@@ -135,6 +136,7 @@ void TZUTXMLTextWriter::WriteString(std::u16string_view text) {
     return;
   levels_.back().hasContent = true;
   levels_.back().lastWasChildTag = false;
+  levels_.back().mixed = true;
   PutEscaped(text, false);
 }
 
@@ -148,7 +150,7 @@ void TZUTXMLTextWriter::WriteEndElement() {
     else
       Put(u"</" + level.name + u">");
   } else {
-    if (settings_.Indent && !level.preserve && level.lastWasChildTag)
+    if (settings_.Indent && !level.preserve && !level.mixed && level.lastWasChildTag)
       NewLine(levels_.size());
     Put(u"</");
     PutName(level.name);

@@ -42,7 +42,9 @@ private:
     std::u16string name;
     bool hasContent = false;
     bool lastWasChildTag = false;
-    bool preserve = false; // xml:space="preserve": indentation would change the content
+    // Indentation inside these would become part of the text when read back.
+    bool preserve = false; // xml:space="preserve"
+    bool mixed = false;    // the element has text
   };
 
   void Check(Token token, bool valid) const;

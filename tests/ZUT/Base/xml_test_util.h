@@ -45,7 +45,7 @@ inline std::string Shape(const TZUTXMLNode& node) {
 
 inline std::string Save(const TZUTXMLNode& root, TZUTXMLSaveSettings settings) {
   TZUTXMLDocument document;
-  document.Assign(root);
+  document.Add(u"")->Assign(root);
   TMemoryStream stream;
   document.SaveToStream(stream, settings);
   return std::string(stream.View());
