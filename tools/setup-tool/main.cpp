@@ -29,7 +29,9 @@ void PrintLine(std::u16string_view text) {
 namespace {
 
 // One line per subcommand; each is defined in its own cmd_*.cpp.
-const std::vector<Command> commands = {};
+const std::vector<Command> commands = {
+    {"xml", "list and convert XML documents (text and binary)", RunXml},
+};
 
 void PrintUsage(FILE* out) {
   std::fprintf(out, "usage: setup-tool COMMAND [ARGS...]\n\ncommands:\n");

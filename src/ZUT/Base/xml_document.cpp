@@ -259,6 +259,14 @@ void LoadText(TZUTXMLDocument& document, TStream& stream, std::optional<unsigned
 } // namespace
 
 void TZUTXMLDocument::LoadFromStream(TStream& stream, std::optional<unsigned> codePage) {
+  Load(stream, codePage, false);
+}
+
+void TZUTXMLDocument::LoadFromStreamStrict(TStream& stream, std::optional<unsigned> codePage) {
+  Load(stream, codePage, true);
+}
+
+void TZUTXMLDocument::Load(TStream& stream, std::optional<unsigned> codePage, bool strict) {
   Clear();
   int64_t start = stream.Position();
   char magic[4];
@@ -278,6 +286,10 @@ void TZUTXMLDocument::LoadFromStream(TStream& stream, std::optional<unsigned> co
     return;
   }
   stream.SetPosition(start);
+  if (strict) {
+    LoadText(*this, stream, codePage);
+    return;
+  }
   try {
     LoadText(*this, stream, codePage);
   } catch (const Exception&) {

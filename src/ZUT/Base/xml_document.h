@@ -118,7 +118,14 @@ public:
   // decoded with `codePage` when given. A damaged text document keeps what was read before
   // the damage and reports nothing; a damaged binary document raises.
   virtual void LoadFromStream(TStream& stream, std::optional<unsigned> codePage = std::nullopt);
+  // The same, but a damaged text document raises the reader's EZUTXMLException after what
+  // was read before the damage has been added, for callers that must not go on with part of
+  // a document.
+  void LoadFromStreamStrict(TStream& stream, std::optional<unsigned> codePage = std::nullopt);
   virtual void SaveToStream(TStream& stream, const TZUTXMLSaveSettings& settings);
 
   bool MultipleRoots = false;
+
+private:
+  void Load(TStream& stream, std::optional<unsigned> codePage, bool strict);
 };
