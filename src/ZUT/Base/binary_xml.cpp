@@ -6,6 +6,8 @@
 #include "ZUT/Base/xml_document.h"
 #include "platform/text.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -60,25 +62,41 @@ std::string ToAnsi(std::u16string_view text) {
   throw EReadError(u"Stream read error");
 }
 
-// Little-endian reads from a buffer that holds the rest of the stream; every read checks
-// what is left first.
+// Little-endian reads from `count` bytes of the stream at its position; every read checks
+// what is left first. A memory stream is read in place, any other stream is copied.
 class ByteReader {
 public:
-  explicit ByteReader(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  ByteReader(TStream& stream, int64_t count) {
+    int64_t position = stream.Position();
+    const uint8_t* memory = nullptr;
+    if (auto* m = dynamic_cast<TMemoryStream*>(&stream))
+      memory = m->Memory();
+    else if (auto* v = dynamic_cast<TMemoryViewStream*>(&stream))
+      memory = v->Memory();
+    if (memory && position >= 0 && count <= stream.Size() - position) {
+      data_ = memory + position;
+      stream.Seek(count, SeekOrigin::Current);
+    } else {
+      copy_.resize(static_cast<size_t>(count));
+      stream.ReadBuffer(copy_.data(), copy_.size());
+      data_ = copy_.data();
+    }
+    size_ = static_cast<size_t>(count);
+  }
 
   size_t Position() const { return position_; }
-  size_t Remaining() const { return bytes_.size() - position_; }
+  size_t Remaining() const { return size_ - position_; }
   void Need(uint64_t count) const {
     if (count > Remaining())
       ReadError();
   }
   uint8_t Byte() {
     Need(1);
-    return bytes_[position_++];
+    return data_[position_++];
   }
   uint16_t UInt16() {
     Need(2);
-    uint16_t v = static_cast<uint16_t>(bytes_[position_] | bytes_[position_ + 1] << 8);
+    uint16_t v = static_cast<uint16_t>(data_[position_] | data_[position_ + 1] << 8);
     position_ += 2;
     return v;
   }
@@ -86,7 +104,7 @@ public:
     Need(4);
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i)
-      v = v << 8 | bytes_[position_ + static_cast<size_t>(i)];
+      v = v << 8 | data_[position_ + static_cast<size_t>(i)];
     position_ += 4;
     return static_cast<int32_t>(v);
   }
@@ -104,7 +122,7 @@ public:
   }
   std::string_view Bytes(uint64_t count) {
     Need(count);
-    std::string_view v(reinterpret_cast<const char*>(bytes_.data() + position_),
+    std::string_view v(reinterpret_cast<const char*>(data_ + position_),
                        static_cast<size_t>(count));
     position_ += static_cast<size_t>(count);
     return v;
@@ -112,8 +130,13 @@ public:
   std::u16string Utf16(uint64_t units) {
     Need(units * 2);
     std::u16string text(static_cast<size_t>(units), u'\0');
-    for (size_t i = 0; i < text.size(); ++i, position_ += 2)
-      text[i] = static_cast<char16_t>(bytes_[position_] | bytes_[position_ + 1] << 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(text.data(), data_ + position_, text.size() * 2);
+      position_ += text.size() * 2;
+    } else {
+      for (size_t i = 0; i < text.size(); ++i, position_ += 2)
+        text[i] = static_cast<char16_t>(data_[position_] | data_[position_ + 1] << 8);
+    }
     return text;
   }
   // A count of items that each take at least `minSize` bytes: one that the rest of the
@@ -125,15 +148,11 @@ public:
   }
 
 private:
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> copy_;
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
   size_t position_ = 0;
 };
-
-std::vector<uint8_t> ReadAll(TStream& stream, int64_t count) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(count));
-  stream.ReadBuffer(bytes.data(), bytes.size());
-  return bytes;
-}
 
 void CheckDepth(int depth) {
   if (depth > MaxDepth)
@@ -147,6 +166,8 @@ void ParseList(TZUTXMLNode& parent, ByteReader& in, const std::vector<std::u16st
   CheckDepth(depth);
   uint32_t count = in.Varint();
   in.CheckCount(count, 2); // a name index and the flags
+  // Room up front, but never more than a typical list: the count may still be a lie.
+  parent.Reserve(static_cast<int>(std::min<uint32_t>(count, 4096)));
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t index = in.Varint();
     if (index >= names.size())
@@ -161,6 +182,7 @@ void ParseList(TZUTXMLNode& parent, ByteReader& in, const std::vector<std::u16st
     if (flags & HasAttributes) {
       uint32_t attributes = in.Varint();
       in.CheckCount(attributes, 2); // a name index and the value's length
+      node->Attributes().Reserve(static_cast<int>(std::min<uint32_t>(attributes, 64)));
       for (uint32_t a = 0; a < attributes; ++a) {
         uint32_t nameIndex = in.Varint();
         if (nameIndex >= names.size())
@@ -228,7 +250,7 @@ void TZUTBinaryXMLParser::Parse(TZUTXMLNode& document, TStream& stream) {
     ReadError();
 
   stream.SetPosition(treeStart + treeLength);
-  ByteReader table(ReadAll(stream, size - treeStart - treeLength));
+  ByteReader table(stream, size - treeStart - treeLength);
   uint32_t count = table.Varint();
   table.CheckCount(count, 1); // a length
   std::vector<std::u16string> names;
@@ -237,7 +259,7 @@ void TZUTBinaryXMLParser::Parse(TZUTXMLNode& document, TStream& stream) {
     names.push_back(FromAnsi(table.Bytes(table.Varint())));
 
   stream.SetPosition(treeStart);
-  ByteReader tree(ReadAll(stream, treeLength));
+  ByteReader tree(stream, treeLength);
   try {
     ParseList(document, tree, names, 0);
   } catch (...) {
@@ -249,7 +271,7 @@ void TZUTBinaryXMLParser::Parse(TZUTXMLNode& document, TStream& stream) {
 
 void TZUTLegacyBinaryXMLParser::Parse(TZUTXMLNode& document, TStream& stream) {
   int64_t start = stream.Position();
-  ByteReader in(ReadAll(stream, stream.Size() - start));
+  ByteReader in(stream, stream.Size() - start);
   try {
     ParseLegacyList(document, in, 0);
   } catch (...) {

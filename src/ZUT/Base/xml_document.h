@@ -46,6 +46,8 @@ public:
   // Same class and count, and every attribute here found by name there with an equal value.
   virtual bool Equals(const TZUTXMLAttributes& other) const;
   void Clear() { items_.clear(); }
+  // Room for `count` attributes in all, for readers that know how many follow.
+  void Reserve(int count) { items_.reserve(static_cast<size_t>(count)); }
 
 private:
   std::vector<std::unique_ptr<TZUTXMLAttribute>> items_;
@@ -67,6 +69,8 @@ public:
   virtual void Assign(const TZUTXMLNode& source);
   // Frees the children; attributes, name and value stay.
   virtual void Clear();
+  // Room for `count` children in all, for readers that know how many follow.
+  void Reserve(int count) { children_.reserve(static_cast<size_t>(count)); }
 
   int Count() const { return static_cast<int>(children_.size()); }
   // Nullptr when the index is out of range.
