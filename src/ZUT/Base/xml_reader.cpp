@@ -783,7 +783,23 @@ EZUTXMLException TZUTXMLTextReader::Impl::MapError(XML_Error code) {
     if (unit(-1) == '<' || (unit(-2) == '<' && unit(-1) == '/'))
       return fail(u"Name cannot begin with the '%s' character, hexadecimal value %s.",
                   {asText(c), hex(c)});
-    if (!rootSeen_)
+    // Inside a tag, right after part of a name: the character cannot continue the name.
+    bool inTag = false;
+    for (int i = -1;; --i) {
+      int u = unit(i);
+      if (u < 0 || u == '>')
+        break;
+      if (u == '<') {
+        inTag = unit(i + 1) != '!' && unit(i + 1) != '?';
+        break;
+      }
+    }
+    int previous = unit(-1);
+    if (inTag && previous >= 0 && (previous >= 0x80 || zut::xml::IsNameChar(char32_t(previous))) &&
+        !zut::xml::IsXmlWhitespace(c) && c != '=' && c != '/' && c != '>')
+      return fail(u"The '%s' character, hexadecimal value %s, cannot be included in a name.",
+                  {asText(c), hex(c)});
+    if (!rootSeen_ && !inTag)
       return fail(u"Data at the root level is invalid.", {});
     return fail(u"%s", {U16(XML_ErrorString(code))});
   }

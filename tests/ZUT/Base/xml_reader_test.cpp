@@ -120,6 +120,9 @@ TEST(XmlReader, ErrorTexts) {
       {"<a>]]></a>", "']]&gt;' is not allowed in character data. Line 1, position 6"},
       {"<a><1/></a>",
        "Name cannot begin with the '1' character, hexadecimal value 0x31. Line 1, position 5"},
+      {"<a><b c!d=\"1\"/></a>",
+       "The '!' character, hexadecimal value 0x21, cannot be included in a name. Line 1, "
+       "position 8"},
       {"<a>\x01</a>",
        "'\x01', hexadecimal value 0x01, is an invalid character. Line 1, position 4"},
       {"<a>&#12a;</a>",
