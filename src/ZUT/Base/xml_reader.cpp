@@ -173,6 +173,11 @@ private:
   static void XMLCALL OnStartDoctype(void* data, const XML_Char* name, const XML_Char*,
                                      const XML_Char*, int);
   static void XMLCALL OnDefault(void* data, const XML_Char* s, int len);
+  static void XMLCALL OnEntityDecl(void* data, const XML_Char* name, int isParameterEntity,
+                                   const XML_Char* value, int valueLength, const XML_Char* base,
+                                   const XML_Char* systemId, const XML_Char* publicId,
+                                   const XML_Char* notationName);
+  bool TagHasEntityReference() const;
   static void XMLCALL OnSkippedEntity(void* data, const XML_Char* name, int isParameterEntity);
   static int XMLCALL OnUnknownEncoding(void* data, const XML_Char* name, XML_Encoding* info);
 
@@ -199,6 +204,7 @@ private:
   int textPosition_ = 0;
   std::vector<OpenElement> open_;
   bool rootSeen_ = false;
+  bool entitiesDeclared_ = false; // the document type declared general entities
 
   // The input's encoding, for reading the context of errors and for restarting after a
   // top-level element in fragment conformance.
@@ -312,6 +318,7 @@ void TZUTXMLTextReader::Impl::CreateParser(const char* encoding) {
   // their references arrive here and are refused.
   XML_SetDefaultHandler(parser_, OnDefault);
   XML_SetSkippedEntityHandler(parser_, OnSkippedEntity);
+  XML_SetEntityDeclHandler(parser_, OnEntityDecl);
   XML_SetUnknownEncodingHandler(parser_, OnUnknownEncoding, this);
   XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
 }
@@ -443,6 +450,10 @@ void XMLCALL TZUTXMLTextReader::Impl::OnStartElement(void* data, const XML_Char*
   node.name = U16(name);
   self->Where(node.line, node.position);
   ++node.position; // the name, after "<"
+  if (self->entitiesDeclared_ && atts[0] && self->TagHasEntityReference()) {
+    self->Fail(u"Entity references are not implemented", {});
+    return;
+  }
   bool preserve = !self->open_.empty() && self->open_.back().preserve;
   for (size_t i = 0; atts[i]; i += 2) {
     if (std::strcmp(atts[i], "xml:space") == 0) {
@@ -582,6 +593,34 @@ void XMLCALL TZUTXMLTextReader::Impl::OnDefault(void* data, const XML_Char* s, i
     return;
   if (!self->open_.empty() && len > 1 && s[0] == '&')
     self->Fail(u"Entity references are not implemented", {});
+}
+
+void XMLCALL TZUTXMLTextReader::Impl::OnEntityDecl(void* data, const XML_Char*,
+                                                   int isParameterEntity, const XML_Char*, int,
+                                                   const XML_Char*, const XML_Char*,
+                                                   const XML_Char*, const XML_Char*) {
+  if (!isParameterEntity)
+    static_cast<Impl*>(data)->entitiesDeclared_ = true;
+}
+
+// expat expands declared entities in attribute values without telling; the raw start tag
+// shows whether a value used one.
+bool TZUTXMLTextReader::Impl::TagHasEntityReference() const {
+  int offset = 0, size = 0;
+  const char* context = XML_GetInputContext(parser_, &offset, &size);
+  if (!context)
+    return false;
+  int units = XML_GetCurrentByteCount(parser_) / unitWidth_;
+  for (int i = 0; i < units; ++i) {
+    if (UnitAt(context, offset, size, i) != '&' || UnitAt(context, offset, size, i + 1) == '#')
+      continue;
+    std::u16string name;
+    for (int j = i + 1, u; j < units && (u = UnitAt(context, offset, size, j)) != ';'; ++j)
+      name.push_back(static_cast<char16_t>(u));
+    if (name != u"lt" && name != u"gt" && name != u"amp" && name != u"apos" && name != u"quot")
+      return true;
+  }
+  return false;
 }
 
 void XMLCALL TZUTXMLTextReader::Impl::OnSkippedEntity(void* data, const XML_Char*,

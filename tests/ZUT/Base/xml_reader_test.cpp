@@ -63,6 +63,7 @@ TEST(XmlLoad, TreeShapes) {
       {"<a>line1\r\nline2\rline3</a>", "a{line1\nline2\nline3}"},
       {"<a>x&custom;</a>", "a"}, // other entities are not supported
       {"<!DOCTYPE a [<!ENTITY e \"v\">]><a>&e;</a>", "a"},
+      {"<!DOCTYPE a [<!ENTITY e \"v\">]><a><b x=\"&lt;\"/><c x=\"1&e;\"/></a>", "a(b[x=<])"},
       {"", ""},
       {"\xEF\xBB\xBF<a>\xC3\xA9</a>", "a{\xC3\xA9}"},
       {"<?xml version=\"1.0\" encoding=\"windows-1251\"?><a n=\"\xE9\">\xC0</a>",
