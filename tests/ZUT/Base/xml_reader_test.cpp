@@ -193,3 +193,22 @@ TEST(XmlReader, NullInputAndDepthLimit) {
   EXPECT_EQ(ReadError(deep).substr(0, 60),
             "The input document has exceeded a limit set by MaxDepth. Lin");
 }
+
+TEST(XmlLoad, PiecesAndTagsAcrossReadChunks) {
+  // Far larger than one read of the stream, so that text, tags and the UTF-16 units
+  // straddle chunk boundaries.
+  std::string big(200000, 'x');
+  std::string text = "<a>";
+  for (int i = 0; i < 5000; ++i)
+    text += "<b n=\"" + std::to_string(i) + "\">v" + std::to_string(i) + "</b>";
+  text += "<c>" + big + "</c></a>";
+  for (const std::string& bytes : {text, U16LE(text, true)}) {
+    auto document = Load(bytes);
+    ASSERT_EQ(document->Count(), 1);
+    const TZUTXMLNode& a = *document->Items(0);
+    ASSERT_EQ(a.Count(), 5001);
+    EXPECT_EQ(a.Items(4321)->NodeValue, u"v4321");
+    EXPECT_EQ(a.Items(4321)->Attributes().GetValue(u"N"), u"4321");
+    EXPECT_EQ(a.Items(5000)->NodeValue.size(), big.size());
+  }
+}
