@@ -43,5 +43,6 @@ std::u16string FileArgument(const std::string& argument);
 // The subcommands, each defined in its own cmd_*.cpp.
 int CmdCmdline(const Args& args);
 int CmdIni(const Args& args);
+int CmdXml(const Args& args);
 
 } // namespace setup_tool

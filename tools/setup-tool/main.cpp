@@ -32,6 +32,7 @@ namespace {
 const std::vector<Command> commands = {
     {"cmdline", "show how the setup parses a command line", CmdCmdline},
     {"ini", "read, write, dump and merge INI and language files", CmdIni},
+    {"xml", "list and convert XML documents (text and binary)", CmdXml},
 };
 
 void PrintUsage(FILE* out) {
