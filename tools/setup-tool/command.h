@@ -38,5 +38,9 @@ void PrintUtf8(std::u16string_view text); // to stdout, no conversion of line en
 void PrintLine(std::u16string_view text);
 
 // The subcommands, each defined in its own cmd_*.cpp.
+int CmdPack(const Args& args);
+int CmdList(const Args& args);
+int CmdExtract(const Args& args);
+int CmdVerify(const Args& args);
 
 } // namespace setup_tool

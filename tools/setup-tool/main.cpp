@@ -29,7 +29,12 @@ void PrintLine(std::u16string_view text) {
 namespace {
 
 // One line per subcommand; each is defined in its own cmd_*.cpp.
-const std::vector<Command> commands = {};
+const std::vector<Command> commands = {
+    {"pack", "build a package from files and folders", CmdPack},
+    {"list", "list the files of a package", CmdList},
+    {"extract", "write the files of a package into a folder", CmdExtract},
+    {"verify", "check a package", CmdVerify},
+};
 
 void PrintUsage(FILE* out) {
   std::fprintf(out, "usage: setup-tool COMMAND [ARGS...]\n\ncommands:\n");
