@@ -54,9 +54,9 @@ TEST(HashCrc32, SlicedEqualsPlainLoopOnRandomData) {
   std::vector<uint8_t> data(1 << 20);
   for (auto& b : data)
     b = static_cast<uint8_t>(random());
-  // Every length up to a few slices and every start alignment, then a large buffer.
+  // Every length up to a few folding blocks and every start alignment, then a large buffer.
   for (size_t start = 0; start < 8; ++start)
-    for (size_t length = 0; length <= 40; ++length)
+    for (size_t length = 0; length <= 300; ++length)
       ASSERT_EQ(TZUTHashCRC32::Calculate(&data[start], length), PlainCrc(&data[start], length))
           << start << "+" << length;
   EXPECT_EQ(TZUTHashCRC32::Calculate(data.data(), data.size()), PlainCrc(data.data(), data.size()));
