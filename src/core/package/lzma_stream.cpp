@@ -153,8 +153,9 @@ int LzmaDecompressStream(TStream& source, TStream& target, const TLzmaFilter& in
       static_cast<lzma_options_lzma*>(filters[0].options), &std::free);
   // A dictionary larger than the whole output is never used; capping it keeps a damaged
   // header from making the decoder reserve up to 4 GiB.
-  options->dict_size = static_cast<uint32_t>(std::clamp<uint64_t>(
-      options->dict_size, LZMA_DICT_SIZE_MIN, std::max<uint64_t>(expectedLength, 1)));
+  uint64_t largestUseful = std::max<uint64_t>(expectedLength, LZMA_DICT_SIZE_MIN);
+  options->dict_size = static_cast<uint32_t>(std::max<uint64_t>(
+      std::min<uint64_t>(options->dict_size, largestUseful), LZMA_DICT_SIZE_MIN));
   options->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
   lzma_set_ext_size(*options, expectedLength);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -178,6 +179,7 @@ TSetupPackageReader::TSetupPackageReader(TStream& stream) {
   try {
     Data().Bytes().reserve(static_cast<size_t>(length));
   } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) { // more than a 32-bit process can address
   }
 
   TSetupKey key(SetupPackageKey);

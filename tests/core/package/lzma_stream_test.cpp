@@ -60,6 +60,13 @@ TEST(LzmaStream, ReaderAcceptsAnyValidPropertiesAndATrailingEndMarker) {
                                   uint32_t(payload.size())));
     EXPECT_EQ(reader->Data().View().substr(0, data.size()), data) << c.lc << c.lp << c.pb;
   }
+  // A dictionary larger than the data (here the largest the header can state) is fine.
+  Bytes raw = RawStream(BuildPackage({{u"a", data}}));
+  SetLE32(raw, 1, 0xFFFFFFFFu);
+  Bytes payload(Read(BuildPackage({{u"a", data}}))->Data().View());
+  auto reader = Read(WrapStream(raw, TZUTHashCRC32::Calculate(payload.data(), payload.size()),
+                                uint32_t(payload.size())));
+  EXPECT_EQ(reader->Data().View(), payload);
 }
 
 TEST(LzmaStream, DecoderStopsAtTheKnownLength) {
