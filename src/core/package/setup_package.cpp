@@ -6,6 +6,7 @@
 #include "core/package/lzma_stream.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -46,6 +47,11 @@ void WriteLE(TStream& stream, uint64_t value, int bytes) {
   uint8_t buffer[8];
   PutLE(buffer, value, bytes);
   stream.WriteBuffer(buffer, static_cast<size_t>(bytes));
+}
+
+// A file-table record: name length, the name in UTF-16, offset and size.
+int64_t RecordSize(std::u16string_view name) {
+  return 2 + 2 * static_cast<int64_t>(name.size()) + 16;
 }
 
 // The item's bytes inside the payload; the stream's read error when they lie outside it.
@@ -121,7 +127,7 @@ void TSetupPackageFileTable::SaveToStream(TStream& stream) const {
     if (item->Name.size() > MaxNameLength)
       throw EInvalidOperation(zut::Format(u"The file name is too long for a package: %s",
                                           {std::u16string_view(item->Name).substr(0, 64)}));
-    std::vector<uint8_t> record(2 + 2 * item->Name.size() + 16);
+    std::vector<uint8_t> record(static_cast<size_t>(RecordSize(item->Name)));
     uint8_t* p = record.data();
     PutLE(p, item->Name.size(), 2);
     p += 2;
@@ -239,8 +245,15 @@ void TSetupPackageBuilder::AddFile(TStream& source, std::u16string_view name) {
   TMemoryStream& data = Data();
   int64_t offset = data.Size();
   int64_t size = source.Size();
-  if (size > MaxPayloadSize - offset)
+  int64_t tableSize = tableSize_ + RecordSize(name);
+  if (size > MaxPayloadSize - offset - tableSize)
     throw EInvalidOperation(u"The package would exceed 4 GiB");
+  // Room for the file and the table that Commit appends, so that neither copies the payload
+  // again; growing by half at least keeps many small files cheap.
+  std::vector<uint8_t>& bytes = data.Bytes();
+  auto needed = static_cast<size_t>(offset + size + tableSize);
+  if (needed > bytes.capacity())
+    bytes.reserve(std::max(needed, bytes.capacity() + bytes.capacity() / 2));
   data.Seek(0, SeekOrigin::End);
   if (size > 0) {
     try {
@@ -250,6 +263,7 @@ void TSetupPackageBuilder::AddFile(TStream& source, std::u16string_view name) {
       throw;
     }
   }
+  tableSize_ = tableSize;
   TSetupPackageFileTableItem& item = Files().Add();
   item.Name = name;
   item.Offset = offset;

@@ -123,4 +123,5 @@ public:
 private:
   std::u16string keyText_;
   bool committed_ = false;
+  int64_t tableSize_ = 8; // the table's count and the length field after it
 };
