@@ -44,5 +44,9 @@ std::u16string FileArgument(const std::string& argument);
 int CmdCmdline(const Args& args);
 int CmdIni(const Args& args);
 int CmdXml(const Args& args);
+int CmdPack(const Args& args);
+int CmdList(const Args& args);
+int CmdExtract(const Args& args);
+int CmdVerify(const Args& args);
 
 } // namespace setup_tool

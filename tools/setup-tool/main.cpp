@@ -33,6 +33,10 @@ const std::vector<Command> commands = {
     {"cmdline", "show how the setup parses a command line", CmdCmdline},
     {"ini", "read, write, dump and merge INI and language files", CmdIni},
     {"xml", "list and convert XML documents (text and binary)", CmdXml},
+    {"pack", "build a package from files and folders", CmdPack},
+    {"list", "list the files of a package", CmdList},
+    {"extract", "write the files of a package into a folder", CmdExtract},
+    {"verify", "check a package", CmdVerify},
 };
 
 void PrintUsage(FILE* out) {

@@ -25,6 +25,13 @@ public:
   using Exception::Exception;
 };
 
+// An operation that the object's state or its input does not allow (a codec failure, a
+// builder used after it was finished).
+class EInvalidOperation : public Exception {
+public:
+  using Exception::Exception;
+};
+
 // An operating-system call failed: "System Error.  Code: %d.\r\n%s%s" with the system's
 // message for the code and any additional text.
 class EOSError : public Exception {

@@ -1,0 +1,338 @@
+// setup-tool pack / list / extract / verify: build packages from host files and folders, and
+// look into, unpack and check them.
+#include "ZUT/Base/streams.h"
+#include "ZUT/Base/strings.h"
+#include "command.h"
+#include "core/package/setup_package.h"
+#include "platform/text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <unordered_map>
+
+namespace fs = std::filesystem;
+
+namespace setup_tool {
+namespace {
+
+const char* const packUsage =
+    "usage: setup-tool pack OUT [--level N] [--key TEXT] [--name NAME=PATH]... "
+    "[FILE-OR-FOLDER]...\n"
+    "Builds the package OUT. A file is added under its own name, the files of a folder under\n"
+    "their paths relative to it (\"\\\" between folders, in natural order), --name adds the\n"
+    "file PATH as NAME. --level is the LZMA level 0-9 (default 4); --key the scrambling key\n"
+    "(default the setup's own).\n";
+const char* const listUsage = "usage: setup-tool list PKG\n"
+                              "Prints one line per file of the package: size, offset, name.\n";
+const char* const extractUsage =
+    "usage: setup-tool extract PKG [NAME]... -C DIR\n"
+    "Writes all files of the package, or the named ones, under DIR; \"\\\" in a name makes\n"
+    "folders. Names that would leave DIR are refused.\n";
+const char* const verifyUsage = "usage: setup-tool verify PKG\n"
+                                "Checks the package: prints \"ok\" (exit 0) or why it is not\n"
+                                "(exit 1).\n";
+
+std::u16string Utf16(const std::string& utf8, const char* what) {
+  std::u16string text;
+  if (!platform::TryUtf8ToUtf16(utf8, text))
+    throw ToolError(utf8 + ": " + what + " is not valid UTF-8");
+  return text;
+}
+
+std::string Utf8(std::u16string_view text) {
+  return platform::Utf16ToUtf8(text);
+}
+
+// The platform's files take absolute host paths.
+std::u16string HostPath(const fs::path& path) {
+  return Utf16(fs::absolute(path).lexically_normal().string(), "the path");
+}
+
+// A package that cannot be read because it is damaged (or too short to be one), as opposed
+// to one that cannot be opened at all.
+struct Damaged {
+  std::string message;
+};
+
+std::unique_ptr<TSetupPackageReader> ReadPackage(const std::string& path) {
+  TFileStream file(HostPath(path), fmOpenRead | fmShareDenyWrite);
+  try {
+    return std::make_unique<TSetupPackageReader>(file);
+  } catch (const ESetupPackageReadError& e) {
+    throw Damaged{path + ": " + e.what()};
+  } catch (const EReadError& e) {
+    throw Damaged{path + ": " + e.what()};
+  }
+}
+
+int ReportDamaged(const char* command, const Damaged& d) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "setup-tool %s: %s\n", command, d.message.c_str());
+  return 1;
+}
+
+// --- pack -------------------------------------------------------------------------------
+
+struct Entry {
+  std::u16string name;
+  fs::path path;
+};
+
+void AddFolder(const fs::path& folder, std::vector<Entry>& entries) {
+  std::vector<Entry> found;
+  for (const auto& item : fs::recursive_directory_iterator(folder)) {
+    if (item.is_directory())
+      continue;
+    if (!item.is_regular_file())
+      throw ToolError(item.path().string() + ": not a regular file");
+    std::u16string name;
+    for (const auto& part : item.path().lexically_relative(folder)) {
+      if (!name.empty())
+        name += u'\\';
+      name += Utf16(part.string(), "the file name");
+    }
+    found.push_back({std::move(name), item.path()});
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Entry& a, const Entry& b) { return zut::CompareNatural(a.name, b.name) < 0; });
+  entries.insert(entries.end(), found.begin(), found.end());
+}
+
+// Two files under one name could not both be extracted; the package lookup ignores case.
+void CheckUniqueNames(const std::vector<Entry>& entries) {
+  std::unordered_map<uint32_t, std::vector<size_t>> seen;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    auto& bucket = seen[zut::HashTextLocale(entries[i].name)];
+    for (size_t j : bucket)
+      if (zut::SameTextLocale(entries[j].name, entries[i].name))
+        throw ToolError(Utf8(entries[i].name) + ": two files have this name (" +
+                        entries[j].path.string() + ", " + entries[i].path.string() + ")");
+    bucket.push_back(i);
+  }
+}
+
+} // namespace
+
+int CmdPack(const Args& args) {
+  if (IsHelp(args)) {
+    std::fputs(packUsage, stdout);
+    return 0;
+  }
+  std::string out;
+  int level = 4;
+  std::u16string key(SetupPackageKey);
+  std::vector<Entry> entries;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size())
+        throw UsageError(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--level") {
+      int32_t n;
+      if (!zut::TryStrToInt(Utf16(value(), "the level"), n) || n < 0 || n > 9)
+        throw UsageError("--level must be a number from 0 to 9");
+      level = n;
+    } else if (a == "--key") {
+      key = Utf16(value(), "the key");
+      if (key.empty())
+        throw UsageError("--key must not be empty");
+    } else if (a == "--name") {
+      const std::string& spec = value();
+      size_t eq = spec.find('=');
+      if (eq == std::string::npos || eq == 0 || eq + 1 == spec.size())
+        throw UsageError("--name takes NAME=PATH");
+      fs::path path = spec.substr(eq + 1);
+      if (!fs::is_regular_file(path))
+        throw ToolError(path.string() + ": not a file");
+      entries.push_back({Utf16(spec.substr(0, eq), "the name"), path});
+    } else if (a.size() > 1 && a[0] == '-') {
+      throw UsageError("unknown option " + a);
+    } else if (out.empty()) {
+      out = a;
+    } else if (fs::is_directory(a)) {
+      AddFolder(a, entries);
+    } else if (fs::is_regular_file(a)) {
+      entries.push_back({Utf16(fs::path(a).filename().string(), "the file name"), a});
+    } else {
+      throw ToolError(a + ": no such file or folder");
+    }
+  }
+  if (out.empty())
+    throw UsageError("missing OUT");
+  CheckUniqueNames(entries);
+
+  TSetupPackageBuilder builder(key);
+  for (const Entry& e : entries) {
+    TFileStream file(HostPath(e.path), fmOpenRead | fmShareDenyWrite);
+    builder.AddFile(file, e.name);
+  }
+  // Written beside the target and renamed into place, so that a failure leaves neither a
+  // half-written package nor a lost old one.
+  fs::path target = fs::absolute(out);
+  fs::path partial = target;
+  partial += ".partial";
+  try {
+    builder.SaveToFile(HostPath(partial), level);
+    fs::rename(partial, target);
+  } catch (...) {
+    std::error_code ignored; // the original failure is the one worth reporting
+    fs::remove(partial, ignored);
+    throw;
+  }
+  return 0;
+}
+
+namespace {
+
+// --- list, verify -------------------------------------------------------------------------
+
+std::string OnePackage(const Args& args) {
+  if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
+    throw UsageError(args.empty() ? "missing PKG" : "takes exactly one PKG");
+  return args[0];
+}
+
+} // namespace
+
+int CmdList(const Args& args) {
+  if (IsHelp(args)) {
+    std::fputs(listUsage, stdout);
+    return 0;
+  }
+  std::string path = OnePackage(args);
+  try {
+    auto package = ReadPackage(path);
+    for (int i = 0; i < package->Files().Count(); ++i) {
+      const auto& item = package->Files().Items(i);
+      char numbers[64];
+      std::snprintf(numbers, sizeof(numbers), "%12lld %12lld  ", static_cast<long long>(item.Size),
+                    static_cast<long long>(item.Offset));
+      PrintLine(zut::FromAscii(numbers) + item.Name);
+    }
+  } catch (const Damaged& d) {
+    return ReportDamaged("list", d);
+  }
+  return 0;
+}
+
+int CmdVerify(const Args& args) {
+  if (IsHelp(args)) {
+    std::fputs(verifyUsage, stdout);
+    return 0;
+  }
+  std::string path = OnePackage(args);
+  try {
+    ReadPackage(path);
+  } catch (const Damaged& d) {
+    std::fprintf(stdout, "%s\n", d.message.c_str());
+    return 1;
+  } catch (const EInvalidOperation& e) { // the codec's "LZMA Error (%d)"
+    std::fprintf(stdout, "%s: %s\n", path.c_str(), e.what());
+    return 1;
+  }
+  std::fputs("ok\n", stdout);
+  return 0;
+}
+
+namespace {
+
+// --- extract ------------------------------------------------------------------------------
+
+// The host path under dir for a package name, or an empty path when the name would leave
+// dir: rooted ("\x", "\\server"), with a drive or stream colon, or with a ".." part.
+fs::path SafeTarget(const fs::path& dir, std::u16string_view name) {
+  if (name.empty() || name.front() == u'\\' || name.front() == u'/' || name.back() == u'\\' ||
+      name.back() == u'/')
+    return {};
+  fs::path result = dir;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of(u"\\/", start);
+    if (end == std::u16string_view::npos)
+      end = name.size();
+    std::u16string_view part = name.substr(start, end - start);
+    if (part == u".." || part.find_first_of(std::u16string_view(u":\0", 2)) != part.npos)
+      return {};
+    if (!part.empty() && part != u".")
+      result /= Utf8(part);
+    start = end + 1;
+  }
+  return result == dir ? fs::path() : result;
+}
+
+} // namespace
+
+int CmdExtract(const Args& args) {
+  if (IsHelp(args)) {
+    std::fputs(extractUsage, stdout);
+    return 0;
+  }
+  std::string path, dir;
+  std::vector<std::u16string> names;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-C") {
+      if (i + 1 >= args.size())
+        throw UsageError("-C needs a folder");
+      dir = args[++i];
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      throw UsageError("unknown option " + args[i]);
+    } else if (path.empty()) {
+      path = args[i];
+    } else {
+      names.push_back(Utf16(args[i], "the name"));
+    }
+  }
+  if (path.empty())
+    throw UsageError("missing PKG");
+  if (dir.empty())
+    throw UsageError("missing -C DIR");
+
+  std::unique_ptr<TSetupPackageReader> package;
+  try {
+    package = ReadPackage(path);
+  } catch (const Damaged& d) {
+    return ReportDamaged("extract", d);
+  }
+
+  // Everything is checked before the first file is written.
+  std::vector<TSetupPackageFileTableItem*> chosen;
+  if (names.empty()) {
+    for (int i = 0; i < package->Files().Count(); ++i) {
+      TSetupPackageFileTableItem* item = &package->Files().Items(i);
+      TSetupPackageFileTableItem* first;
+      // Of items that share a name, the one a lookup finds is the one that counts.
+      if (package->Files().Find(item->Name, first) && first == item)
+        chosen.push_back(item);
+    }
+  } else {
+    for (const auto& name : names) {
+      TSetupPackageFileTableItem* item;
+      if (!package->Files().Find(name, item))
+        throw ToolError(Utf8(name) + ": not in the package " + path);
+      chosen.push_back(item);
+    }
+  }
+  fs::path root = fs::absolute(dir).lexically_normal();
+  std::vector<fs::path> targets;
+  for (auto* item : chosen) {
+    fs::path target = SafeTarget(root, item->Name);
+    if (target.empty())
+      throw ToolError(Utf8(item->Name) + ": not a file name that stays inside " + root.string());
+    targets.push_back(target);
+  }
+
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    fs::create_directories(targets[i].parent_path());
+    std::unique_ptr<TMemoryViewStream> view;
+    package->ViewFile(chosen[i]->Name, view);
+    TFileStream file(HostPath(targets[i]), fmCreate);
+    if (view->Size() > 0)
+      file.WriteBuffer(view->Memory(), static_cast<size_t>(view->Size()));
+  }
+  return 0;
+}
+
+} // namespace setup_tool
