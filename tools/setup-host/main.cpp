@@ -31,7 +31,12 @@ void PrintLine(std::u16string_view text) {
 namespace {
 
 // One line per subcommand; each is defined in its own cmd_*.cpp.
-const std::vector<Command> commands = {};
+const std::vector<Command> commands = {
+    {"init", "create the machine (or complete it) and write host.ini", CmdInit},
+    {"path", "map a Windows path to the Linux path, or back with --windows", CmdPath},
+    {"hold", "hold a file open with a share mode, as another program would", CmdHold},
+    {"log", "print the machine's logs", CmdLog},
+};
 
 void PrintUsage(FILE* out) {
   std::fprintf(out, "usage: setup-host [--root DIR] COMMAND [ARGS...]\n\n"
