@@ -483,8 +483,12 @@ std::u16string GetCurrentDirectory() {
 
 bool SetCurrentDirectory(std::u16string_view path) {
   std::u16string full;
-  if (!GetFullPathName(path, full))
+  if (!path.empty() && path[0] == u'/' && (path.size() == 1 || path[1] != u'/')) {
+    if (!host::MapToWindowsPath(Utf16ToUtf8(path), full))
+      return false;
+  } else if (!GetFullPathName(path, full)) {
     return false;
+  }
   std::string hostPath;
   struct stat st;
   if (!host::MapToHostPath(full, hostPath) || !StatPath(hostPath, st))

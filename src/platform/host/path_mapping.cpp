@@ -162,9 +162,12 @@ bool MapToHostPath(std::u16string_view path, std::string& hostPath) {
     if (parsed.share.empty() || !IsValidNameComponent(parsed.server) ||
         !IsValidNameComponent(parsed.share))
       return Fail(ErrorPathNotFound);
-    base = ResolveBelow(devices + "/unc", {parsed.server, parsed.share});
-    if (!Exists(base))
+    std::string link = ResolveBelow(devices + "/unc", {parsed.server, parsed.share});
+    base = Canonical(link);
+    if (base.empty())
       return Fail(ErrorPathNotFound);
+    if (base == "/")
+      base.clear();
   }
   hostPath = ResolveBelow(base, parsed.components);
   if (hostPath.empty())
