@@ -76,6 +76,15 @@ bool WriteRecord(const std::string& hostPath, const struct stat& st,
   return false;
 }
 
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof(buffer))) > 0)
+    text.append(buffer, static_cast<size_t>(n));
+  return text;
+}
+
 } // namespace
 
 uint32_t GetHostAttributes(const std::string& hostPath, const struct stat& st) {
@@ -124,11 +133,7 @@ std::optional<uint32_t> AttributeTable::Read(uint64_t device, uint64_t inode) co
   if (fd < 0)
     return std::nullopt;
   ::flock(fd, LOCK_SH);
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof(buffer))) > 0)
-    text.append(buffer, static_cast<size_t>(n));
+  std::string text = ReadAll(fd);
   ::close(fd);
   std::istringstream lines(text);
   uint64_t d, i;
@@ -148,11 +153,7 @@ bool AttributeTable::Write(uint64_t device, uint64_t inode, std::optional<uint32
   if (fd < 0)
     return false;
   ::flock(fd, LOCK_EX);
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof(buffer))) > 0)
-    text.append(buffer, static_cast<size_t>(n));
+  std::string text = ReadAll(fd);
   std::istringstream lines(text);
   std::ostringstream out;
   uint64_t d, i;

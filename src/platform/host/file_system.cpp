@@ -101,9 +101,18 @@ FindHandle nextFind = 1;
 
 // The file of this host path, held for deleting or renaming (DELETE access, everything
 // shared), so that a holder without FileShareDelete stops the operation.
-bool HoldForDelete(const std::string& hostPath, const struct stat& st, host::ShareAccess& hold) {
-  (void)hostPath;
+bool HoldForDelete(const struct stat& st, host::ShareAccess& hold) {
   return hold.Acquire(st, DeleteAccess, FileShareRead | FileShareWrite | FileShareDelete);
+}
+
+// Maps path and reads the entry itself (a link is not followed).
+bool MapAndLstat(std::u16string_view path, std::string& hostPath, struct stat& st) {
+  if (!host::MapToHostPath(path, hostPath))
+    return false;
+  if (::lstat(hostPath.c_str(), &st) == 0)
+    return true;
+  host::SetLastErrorFromErrno(hostPath);
+  return false;
 }
 
 std::mutex currentMutex;
@@ -285,15 +294,11 @@ bool CopyFile(std::u16string_view source, std::u16string_view target, bool failI
 
 bool MoveFileEx(std::u16string_view source, std::u16string_view target, uint32_t flags) {
   std::string from, to;
-  if (!host::MapToHostPath(source, from) || !host::MapToHostPath(target, to))
-    return false;
   struct stat sourceStat, targetStat;
-  if (::lstat(from.c_str(), &sourceStat) != 0) {
-    host::SetLastErrorFromErrno(from);
+  if (!MapAndLstat(source, from, sourceStat) || !host::MapToHostPath(target, to))
     return false;
-  }
   host::ShareAccess sourceHold, targetHold;
-  if (!S_ISDIR(sourceStat.st_mode) && !HoldForDelete(from, sourceStat, sourceHold))
+  if (!S_ISDIR(sourceStat.st_mode) && !HoldForDelete(sourceStat, sourceHold))
     return false;
   bool targetExists = ::lstat(to.c_str(), &targetStat) == 0;
   if (targetExists && targetStat.st_dev == sourceStat.st_dev &&
@@ -315,7 +320,7 @@ bool MoveFileEx(std::u16string_view source, std::u16string_view target, uint32_t
       return Fail(ErrorAccessDenied);
     if (host::GetHostAttributes(to, targetStat) & FileAttributeReadOnly)
       return Fail(ErrorAccessDenied);
-    if (!HoldForDelete(to, targetStat, targetHold))
+    if (!HoldForDelete(targetStat, targetHold))
       return false;
   }
   int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
@@ -348,19 +353,15 @@ bool MoveFileEx(std::u16string_view source, std::u16string_view target, uint32_t
 
 bool DeleteFile(std::u16string_view path) {
   std::string hostPath;
-  if (!host::MapToHostPath(path, hostPath))
-    return false;
   struct stat st;
-  if (::lstat(hostPath.c_str(), &st) != 0) {
-    host::SetLastErrorFromErrno(hostPath);
+  if (!MapAndLstat(path, hostPath, st))
     return false;
-  }
   if (S_ISDIR(st.st_mode))
     return Fail(ErrorAccessDenied);
   if (!S_ISLNK(st.st_mode) && (host::GetHostAttributes(hostPath, st) & FileAttributeReadOnly))
     return Fail(ErrorAccessDenied);
   host::ShareAccess hold;
-  if (!HoldForDelete(hostPath, st, hold))
+  if (!HoldForDelete(st, hold))
     return false;
   if (::unlink(hostPath.c_str()) != 0) {
     host::SetLastErrorFromErrno(hostPath);
@@ -385,13 +386,9 @@ bool CreateDirectory(std::u16string_view path) {
 
 bool RemoveDirectory(std::u16string_view path) {
   std::string hostPath;
-  if (!host::MapToHostPath(path, hostPath))
-    return false;
   struct stat st;
-  if (::lstat(hostPath.c_str(), &st) != 0) {
-    host::SetLastErrorFromErrno(hostPath);
+  if (!MapAndLstat(path, hostPath, st))
     return false;
-  }
   if (!S_ISDIR(st.st_mode))
     return Fail(ErrorDirectory);
   if (host::GetHostAttributes(hostPath, st) & FileAttributeReadOnly)

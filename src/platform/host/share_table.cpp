@@ -13,7 +13,8 @@
 namespace platform::host {
 namespace {
 
-enum Slot { HasRead, HasWrite, HasDelete, DeniesRead, DeniesWrite, DeniesDelete, SlotCount };
+// The bytes of a file's group.
+enum Slot { HasRead, HasWrite, HasDelete, DeniesRead, DeniesWrite, DeniesDelete };
 
 // The first byte of a file's group: the inode and device mixed (splitmix64) into 2^58 groups
 // of 8 bytes, above the guard byte.
