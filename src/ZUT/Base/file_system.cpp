@@ -303,7 +303,8 @@ bool FileRename(std::u16string_view oldName, std::u16string_view newName) {
 bool IsExtInMaskList(std::u16string_view masks, std::u16string_view extension) {
   if (masks.size() < 3 || extension.empty())
     return false;
-  std::u16string entry = u"*" + std::u16string(extension) + u";";
+  std::u16string entry(1, u'*');
+  entry.append(extension).append(1, u';');
   std::u16string upperMasks = UpperCase(masks);
   return upperMasks.find(UpperCase(entry)) != std::u16string::npos;
 }

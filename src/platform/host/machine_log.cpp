@@ -126,7 +126,7 @@ bool AppendMachineLog(MachineLogKind kind, const std::vector<std::u16string>& fi
   std::string line = std::string(time) + "\t" + std::to_string(::getpid()) + "\t" +
                      (IsUserAnAdmin() ? "elevated" : "user");
   for (const auto& field : fields)
-    line += "\t" + EscapeLogField(field);
+    line.append(1, '\t').append(EscapeLogField(field));
   line += "\n";
   std::string path = MachineLogPath(kind);
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);

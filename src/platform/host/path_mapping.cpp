@@ -34,19 +34,41 @@ bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+// Whether a directory entry (UTF-8) names the same file as name (already upper-cased). Plain
+// ASCII entries, the usual case, are compared without converting them.
+bool EntryMatches(const char* entry, std::u16string_view upperName) {
+  size_t i = 0;
+  for (; entry[i] != '\0'; ++i) {
+    unsigned char byte = static_cast<unsigned char>(entry[i]);
+    if (byte >= 0x80)
+      break;
+    if (i >= upperName.size() || CharUpper(static_cast<char16_t>(byte)) != upperName[i])
+      return false;
+  }
+  if (entry[i] == '\0')
+    return i == upperName.size();
+  // UTF-8 is never shorter than UTF-16, so a shorter entry cannot match.
+  if (std::char_traits<char>::length(entry) < upperName.size())
+    return false;
+  return SameNameIgnoringCase(Utf8ToUtf16(entry), upperName);
+}
+
 // The entry of folder whose name equals name ignoring case (the smallest in byte order when
 // several do), or empty.
 std::string FindEntryIgnoringCase(const std::string& folder, std::u16string_view name) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir)
     return {};
+  std::u16string upperName(name);
+  for (auto& c : upperName)
+    c = CharUpper(c);
   std::string best;
   while (dirent* entry = ::readdir(dir.get())) {
-    std::string candidate = entry->d_name;
-    if (candidate == "." || candidate == "..")
+    if (!EntryMatches(entry->d_name, upperName))
       continue;
-    if (SameNameIgnoringCase(Utf8ToUtf16(candidate), name) && (best.empty() || candidate < best))
-      best = candidate;
+    std::string candidate = entry->d_name;
+    if (candidate != "." && candidate != ".." && (best.empty() || candidate < best))
+      best = std::move(candidate);
   }
   return best;
 }
@@ -55,7 +77,7 @@ std::string FindEntryIgnoringCase(const std::string& folder, std::u16string_view
 std::string ResolveBelow(std::string base, const std::vector<std::u16string>& components) {
   std::string exact = base;
   for (const auto& component : components)
-    exact += "/" + Utf16ToUtf8(component);
+    exact.append(1, '/').append(Utf16ToUtf8(component));
   if (components.empty() || Exists(exact))
     return exact;
   bool resolving = true;
@@ -68,7 +90,7 @@ std::string ResolveBelow(std::string base, const std::vector<std::u16string>& co
       else
         resolving = false; // nothing below a missing entry can exist
     }
-    base += "/" + name;
+    base.append(1, '/').append(name);
   }
   return base;
 }
@@ -100,7 +122,7 @@ std::string LexicallyNormal(std::string_view path) {
   }
   std::string result;
   for (auto part : parts)
-    result += "/" + std::string(part);
+    result.append(1, '/').append(part);
   return result.empty() ? "/" : result;
 }
 
@@ -171,7 +193,7 @@ bool MapToHostPath(std::u16string_view path, std::string& hostPath) {
   }
   hostPath = ResolveBelow(base, parsed.components);
   if (hostPath.empty())
-    hostPath = "/";
+    hostPath.assign(1, '/');
   return true;
 }
 
@@ -181,7 +203,7 @@ bool MapToWindowsPath(std::string_view linuxPath, std::u16string& windowsPath) {
     char cwd[PATH_MAX];
     if (!::getcwd(cwd, sizeof(cwd)))
       return Fail(ErrorPathNotFound);
-    absolute = std::string(cwd) + "/" + absolute;
+    absolute = std::string(cwd).append(1, '/').append(absolute);
   }
   std::string target = CanonicalPrefix(LexicallyNormal(absolute));
   if (!EnsureMachine())
@@ -213,8 +235,9 @@ bool MapToWindowsPath(std::string_view linuxPath, std::u16string& windowsPath) {
     return Fail(ErrorPathNotFound);
   std::string rest = bestRoot == "/" ? target : target.substr(bestRoot.size());
   if (rest.empty())
-    rest = "/";
-  std::string text = std::string(1, static_cast<char>(bestDrive - 'a' + 'A')) + ":" + rest;
+    rest.assign(1, '/');
+  std::string text(1, static_cast<char>(bestDrive - 'a' + 'A'));
+  text.append(1, ':').append(rest);
   std::u16string result = Utf8ToUtf16(text);
   for (auto& c : result)
     if (c == u'/')
