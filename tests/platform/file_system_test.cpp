@@ -349,3 +349,20 @@ TEST(FileSystem, CurrentFolderAndPathNames) {
   ASSERT_TRUE(SetCurrentDirectory(u"/tmp")); // the machine goes away after the test
   EXPECT_EQ(GetCurrentDirectory(), u"Z:\\tmp");
 }
+
+TEST(Sharing, HoldsWithinTheProcessWhereTheMachineRootIsReadOnly) {
+  TempMachine machine;
+  const std::string file = machine.Outside() + "/tool-input.bin";
+  WriteText(file, "x");
+  ::setenv("SETUP_HOST_ROOT", "/proc/kova-no-machine", 1); // nothing can be created there
+  std::u16string path(file.begin(), file.end());
+  FileHandle first = Open(path, GenericRead, 0);
+  ASSERT_NE(first, InvalidFileHandle);
+  EXPECT_EQ(Open(path, GenericRead, ShareAll), InvalidFileHandle);
+  EXPECT_EQ(GetLastError(), ErrorSharingViolation);
+  CloseHandle(first);
+  FileHandle again = Open(path, GenericRead, 0);
+  EXPECT_NE(again, InvalidFileHandle);
+  CloseHandle(again);
+  ::setenv("SETUP_HOST_ROOT", machine.Root().c_str(), 1);
+}

@@ -40,7 +40,7 @@ private:
 
 std::u16string WithoutTrailingDelimiter(std::u16string_view path) {
   std::u16string result(path);
-  while (result.size() > 1 && result.back() == u'\\')
+  while (result.size() > 1 && (result.back() == u'\\' || result.back() == u'/'))
     result.pop_back();
   return result;
 }

@@ -453,6 +453,10 @@ uint32_t GetTempFileName(std::u16string_view folder, std::u16string_view prefix,
 bool GetFullPathName(std::u16string_view path, std::u16string& fullPath) {
   if (path.empty())
     return Fail(ErrorInvalidName);
+  if (path[0] == u'/' && (path.size() == 1 || path[1] != u'/')) {
+    fullPath = std::u16string(path); // a Linux path (tools) is full already
+    return true;
+  }
   if (!GetFullWindowsPath(path, GetCurrentDirectory(), fullPath))
     return Fail(ErrorInvalidName);
   return true;

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace platform::host {
@@ -53,6 +55,28 @@ bool LockedByOther(int fd, off_t offset, bool& locked) {
   return true;
 }
 
+// A new descriptor (its own open file description) of the machine's table. Where the machine
+// root cannot be written (a tool run with a read-only home), sharing still holds within the
+// process through a table in memory.
+int OpenTable() {
+  std::string root = MachineRoot();
+  std::string table = root + "/handles.lock";
+  if (MakeDirectories(root)) {
+    int fd = ::open(table.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0)
+      return fd;
+  }
+  static const int memoryTable = ::memfd_create("kova-handles", MFD_CLOEXEC);
+  if (memoryTable >= 0) {
+    std::string self = "/proc/self/fd/" + std::to_string(memoryTable);
+    int fd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0)
+      return fd;
+  }
+  SetLastErrorFromErrno(table);
+  return -1;
+}
+
 } // namespace
 
 ShareAccess& ShareAccess::operator=(ShareAccess&& other) noexcept {
@@ -84,17 +108,9 @@ bool ShareAccess::Acquire(const struct stat& st, uint32_t access, uint32_t share
       (share & FileShareWrite) == 0,
       (share & FileShareDelete) == 0,
   };
-  std::string root = MachineRoot();
-  std::string table = root + "/handles.lock";
-  if (!MakeDirectories(root)) {
-    SetLastError(ErrorAccessDenied);
+  int fd = OpenTable();
+  if (fd < 0)
     return false;
-  }
-  int fd = ::open(table.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    SetLastErrorFromErrno(table);
-    return false;
-  }
   auto fail = [&](uint32_t error) {
     ::close(fd);
     SetLastError(error);

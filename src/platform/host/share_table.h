@@ -7,7 +7,8 @@
 // write / delete" of its file (the file's device and inode, hashed to a group of bytes). An
 // open conflicts when a byte it would be denied by is locked by another descriptor. The check
 // and the taking of the locks happen under an exclusive lock on byte 0, so two opens never
-// race. The kernel drops the locks when the descriptor is closed or its process dies, so the
+// race. Where the root cannot be written, a table in memory keeps sharing within the process.
+// The kernel drops the locks when the descriptor is closed or its process dies, so the
 // table needs no clean-up of stale entries and never grows.
 //
 // Host backend only. Thread-safe.

@@ -145,6 +145,9 @@ TEST(Folders, ForceCopyAndDelete) {
   EXPECT_FALSE(ForceDirectories(u"Q:\\X\\Y"));
   WriteText(machine.DriveC() + "/A/B/f", "");
   EXPECT_FALSE(ForceDirectories(u"C:\\A\\B\\f\\sub")); // a file in the way
+  std::string linuxPath = machine.Outside() + "/x/y/";
+  EXPECT_TRUE(ForceDirectories(std::u16string(linuxPath.begin(), linuxPath.end())));
+  EXPECT_TRUE(std::filesystem::is_directory(linuxPath));
 
   const std::string src = machine.DriveC() + "/Src";
   WriteText(src + "/one.txt", "1");
