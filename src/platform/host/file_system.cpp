@@ -261,11 +261,15 @@ bool CopyFile(std::u16string_view source, std::u16string_view target, bool failI
                              CreationDisposition::OpenExisting);
   if (in == InvalidFileHandle)
     return false;
+  // Both paths mapped already inside CreateFile; the source's attributes travel with it.
   FileAttributeData attributes;
-  std::string hostSource, hostTarget;
-  host::MapToHostPath(source, hostSource);
+  std::string hostSource;
   struct stat sourceStat;
-  ::fstat(static_cast<int>(in), &sourceStat);
+  if (!host::MapToHostPath(source, hostSource) || ::fstat(static_cast<int>(in), &sourceStat) != 0) {
+    uint32_t error = GetLastError();
+    CloseHandle(in);
+    return Fail(error == ErrorSuccess ? ErrorAccessDenied : error);
+  }
   FillAttributeData(hostSource, sourceStat, attributes);
   FileHandle out =
       CreateFile(target, GenericWrite, FileShareNone,
@@ -283,10 +287,11 @@ bool CopyFile(std::u16string_view source, std::u16string_view target, bool failI
   }
   CloseHandle(out);
   CloseHandle(in);
-  host::MapToHostPath(target, hostTarget);
   if (!copied) {
     // A partial file would pass for a copy.
-    ::unlink(hostTarget.c_str());
+    std::string hostTarget;
+    if (host::MapToHostPath(target, hostTarget))
+      ::unlink(hostTarget.c_str());
     return Fail(error);
   }
   return SetFileAttributes(target, attributes.attributes | FileAttributeArchive);
