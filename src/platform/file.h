@@ -2,7 +2,14 @@
 // seek, size. Paths are Windows paths (drive letters, UNC, the \\?\ prefix); the host backend
 // also takes absolute Linux paths as they are, for the tools' convenience.
 //
-// Every call is thread-safe; failures set the last-error code (platform/errors.h).
+// Share modes hold between handles of one process and between processes of one emulated
+// machine: an open whose access another handle's share mode denies, or whose share mode
+// denies another handle's access, fails with ErrorSharingViolation. Opening for writing a file
+// with the read-only attribute fails with ErrorAccessDenied; so does CreateAlways over a
+// hidden or system file, since callers never pass matching attributes.
+//
+// Every call is thread-safe; failures set the last-error code (platform/errors.h). A
+// successful CreateAlways or OpenAlways that found the file sets ErrorAlreadyExists.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +20,19 @@ namespace platform {
 using FileHandle = intptr_t;
 inline constexpr FileHandle InvalidFileHandle = -1;
 
+// Access rights. Share modes are checked for the data rights only (read, write, delete), as
+// Windows does: a handle opened with none of them neither conflicts nor denies.
 enum : uint32_t {
   GenericRead = 0x80000000u,
   GenericWrite = 0x40000000u,
+  GenericExecute = 0x20000000u,
+  GenericAll = 0x10000000u,
+  DeleteAccess = 0x00010000u,
+  FileReadData = 0x0001u,
+  FileWriteData = 0x0002u,
+  FileAppendData = 0x0004u,
+  FileReadAttributes = 0x0080u,
+  FileWriteAttributes = 0x0100u,
 };
 
 enum : uint32_t {

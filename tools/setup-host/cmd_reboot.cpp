@@ -10,7 +10,7 @@
 
 namespace setup_host {
 
-int RunReboot(const Args& args) {
+int CmdReboot(const Args& args) {
   if (IsHelp(args)) {
     std::fputs("usage: setup-host reboot\n\n"
                "Carries out the pending renames and deletions (PendingFileRenameOperations)\n"

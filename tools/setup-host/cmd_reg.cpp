@@ -326,7 +326,7 @@ int Delete(const Args& args, uint32_t view) {
 
 } // namespace
 
-int RunReg(const Args& args) {
+int CmdReg(const Args& args) {
   if (IsHelp(args) || args.empty()) {
     std::fputs(Usage, args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;

@@ -40,7 +40,11 @@ void PrintUtf8(std::u16string_view text); // to stdout, no conversion of line en
 void PrintLine(std::u16string_view text);
 
 // The subcommands, each defined in its own cmd_*.cpp.
-int RunReg(const Args& args);
-int RunReboot(const Args& args);
+int CmdReg(const Args& args);
+int CmdReboot(const Args& args);
+int CmdInit(const Args& args);
+int CmdPath(const Args& args);
+int CmdHold(const Args& args);
+int CmdLog(const Args& args);
 
 } // namespace setup_host

@@ -32,8 +32,12 @@ namespace {
 
 // One line per subcommand; each is defined in its own cmd_*.cpp.
 const std::vector<Command> commands = {
-    {"reg", "query, set and delete registry keys and values", RunReg},
-    {"reboot", "restart: carry out the pending renames and deletions", RunReboot},
+    {"reg", "query, set and delete registry keys and values", CmdReg},
+    {"reboot", "restart: carry out the pending renames and deletions", CmdReboot},
+    {"init", "create the machine (or complete it) and write host.ini", CmdInit},
+    {"path", "map a Windows path to the Linux path, or back with --windows", CmdPath},
+    {"hold", "hold a file open with a share mode, as another program would", CmdHold},
+    {"log", "print the machine's logs", CmdLog},
 };
 
 void PrintUsage(FILE* out) {

@@ -4,6 +4,7 @@
 #include "ZUT/Base/format.h"
 #include "ZUT/Base/streams.h"
 #include "ZUT/Base/xml_document.h"
+#include "platform/system.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -22,10 +23,8 @@ constexpr size_t FlushSize = 64 * 1024;
 constexpr int MaxDepth = 1024;
 
 // Names are stored in the system's ANSI code page.
-// TODO(merge): take the code page from the platform's system facts once platform/system.h
-// exists; the emulated machine's default is 1252.
 unsigned SystemAnsiCodePage() {
-  return 1252;
+  return platform::GetACP();
 }
 
 bool IsAscii(std::string_view bytes) {

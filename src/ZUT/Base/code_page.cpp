@@ -1,5 +1,6 @@
 #include "ZUT/Base/code_page.h"
 
+#include "platform/system.h"
 #include "platform/text.h"
 
 #include <atomic>
@@ -7,11 +8,9 @@
 namespace zut {
 namespace {
 
-// The system's ANSI code page. At merge this becomes the platform's answer from
-// platform/system.h (host.ini on the emulated machine, GetACP on Windows); until that service
-// exists, the Western European code page stands in for it.
+// The system's ANSI code page (host.ini on the emulated machine, GetACP on Windows).
 unsigned SystemAnsiCodePage() {
-  return 1252;
+  return platform::GetACP();
 }
 
 // 0 = follow the system's ANSI code page.

@@ -51,3 +51,9 @@ namespace zut {
 // messages embed it.
 std::u16string SysErrorMessage(uint32_t errorCode);
 } // namespace zut
+
+// The silent exception: raised to end an operation early; catchers stop without a message.
+class EAbort : public Exception {
+public:
+  EAbort() : Exception(u"Operation aborted") {}
+};

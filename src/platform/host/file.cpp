@@ -1,97 +1,119 @@
-// Host backend of files: Windows paths are mapped into the emulated machine, then opened
-// with POSIX calls.
+// Host backend of files: Windows paths are mapped into the emulated machine, then opened with
+// POSIX calls; share modes go through the machine's open-handle table (share_table.h).
 #include "platform/file.h"
 
 #include "platform/errors.h"
+#include "platform/file_system.h"
+#include "platform/host/dos_attributes.h"
+#include "platform/host/errno_map.h"
 #include "platform/host/path_mapping.h"
+#include "platform/host/share_table.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace platform {
 namespace {
 
-uint32_t ErrnoToWindows(int error, bool forDirectory) {
-  switch (error) {
-  case ENOENT:
-    return forDirectory ? ErrorPathNotFound : ErrorFileNotFound;
-  case ENOTDIR:
-    return ErrorPathNotFound;
-  case EACCES:
-  case EPERM:
-  case EROFS:
-  case EISDIR:
-    return ErrorAccessDenied;
-  case EEXIST:
-    return ErrorFileExists;
-  case ENOSPC:
-  case EDQUOT:
-  case EFBIG:
-    return ErrorDiskFull;
-  case EMFILE:
-  case ENFILE:
-    return ErrorTooManyOpenFiles;
-  case ENAMETOOLONG:
-    return ErrorFilenameExcedRange;
-  case EBADF:
-    return ErrorInvalidHandle;
-  case ENOMEM:
-    return ErrorNotEnoughMemory;
-  default:
-    return ErrorAccessDenied;
-  }
+// The share registration of every open handle (the handle is the data descriptor).
+std::mutex handlesMutex;
+std::unordered_map<int, host::ShareAccess> handles;
+
+bool IsOpenHandle(FileHandle file) {
+  std::lock_guard lock(handlesMutex);
+  return handles.count(static_cast<int>(file)) != 0;
 }
 
-void SetErrnoError(const std::string& path) {
-  int error = errno;
-  bool parentMissing = false;
-  if (error == ENOENT) {
-    std::string parent = path.substr(0, path.find_last_of('/'));
-    struct stat st;
-    parentMissing = !parent.empty() && ::stat(parent.c_str(), &st) != 0;
-  }
-  SetLastError(ErrnoToWindows(error, parentMissing));
+// A descriptor without the right for the call means the handle lacks that access.
+uint32_t IoError(FileHandle file, int error) {
+  if (error == EBADF && IsOpenHandle(file))
+    return ErrorAccessDenied;
+  return host::WindowsErrorFromErrno(error);
+}
+
+bool WantsWrite(uint32_t access) {
+  return access & (GenericWrite | GenericAll | FileWriteData | FileAppendData);
+}
+bool WantsRead(uint32_t access) {
+  return access & (GenericRead | GenericAll | GenericExecute | FileReadData);
+}
+
+FileHandle Fail(uint32_t error) {
+  SetLastError(error);
+  return InvalidFileHandle;
 }
 
 } // namespace
 
-FileHandle CreateFile(std::u16string_view path, uint32_t access, uint32_t /*share*/,
+FileHandle CreateFile(std::u16string_view path, uint32_t access, uint32_t share,
                       CreationDisposition disposition) {
   std::string hostPath;
   if (!host::MapToHostPath(path, hostPath))
     return InvalidFileHandle; // last error set by the mapping
-  int flags = O_CLOEXEC;
-  bool read = access & GenericRead, write = access & GenericWrite;
-  flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
-  switch (disposition) {
-  case CreationDisposition::CreateNew:
-    flags |= O_CREAT | O_EXCL;
-    break;
-  case CreationDisposition::CreateAlways:
-    flags |= O_CREAT | O_TRUNC;
-    break;
-  case CreationDisposition::OpenExisting:
-    break;
-  case CreationDisposition::OpenAlways:
-    flags |= O_CREAT;
-    break;
-  case CreationDisposition::TruncateExisting:
-    flags |= O_TRUNC;
-    break;
-  }
+  bool truncates = disposition == CreationDisposition::CreateAlways ||
+                   disposition == CreationDisposition::TruncateExisting;
+  if (disposition == CreationDisposition::TruncateExisting && !WantsWrite(access))
+    return Fail(ErrorInvalidParameter);
   struct stat st;
-  if (::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    SetLastError(ErrorAccessDenied);
-    return InvalidFileHandle;
+  bool existed = ::stat(hostPath.c_str(), &st) == 0;
+  if (existed) {
+    if (S_ISDIR(st.st_mode))
+      return Fail(ErrorAccessDenied);
+    if (disposition == CreationDisposition::CreateNew)
+      return Fail(ErrorFileExists);
+    uint32_t attributes = host::GetHostAttributes(hostPath, st);
+    if ((attributes & FileAttributeReadOnly) && (WantsWrite(access) || truncates))
+      return Fail(ErrorAccessDenied);
+    if (disposition == CreationDisposition::CreateAlways &&
+        (attributes & (FileAttributeHidden | FileAttributeSystem)))
+      return Fail(ErrorAccessDenied);
+  } else if (disposition == CreationDisposition::OpenExisting ||
+             disposition == CreationDisposition::TruncateExisting) {
+    return Fail(host::NotFoundError(hostPath));
   }
-  int fd = ::open(hostPath.c_str(), flags, 0644);
+
+  int flags = O_CLOEXEC;
+  bool read = WantsRead(access), write = WantsWrite(access);
+  flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+  if (disposition == CreationDisposition::CreateNew)
+    flags |= O_CREAT | O_EXCL;
+  else if (disposition == CreationDisposition::CreateAlways ||
+           disposition == CreationDisposition::OpenAlways)
+    flags |= O_CREAT;
+  int fd = ::open(hostPath.c_str(), flags, 0666);
   if (fd < 0) {
-    SetErrnoError(hostPath);
+    if (errno == EEXIST)
+      return Fail(ErrorFileExists);
+    host::SetLastErrorFromErrno(hostPath);
     return InvalidFileHandle;
   }
-  SetLastError(ErrorSuccess);
+  // Truncation waits until the share modes allow this open: a held file stays intact.
+  host::ShareAccess shareAccess;
+  if (::fstat(fd, &st) != 0 || !shareAccess.Acquire(st, access, share)) {
+    uint32_t error = GetLastError();
+    ::close(fd);
+    return Fail(error == ErrorSuccess ? ErrorAccessDenied : error);
+  }
+  if (existed && truncates && ::ftruncate(fd, 0) != 0) {
+    uint32_t error = host::WindowsErrorFromErrno(errno);
+    ::close(fd);
+    return Fail(error);
+  }
+  if (!existed)
+    host::ForgetHostAttributes(st); // a reused inode must not inherit a deleted file's row
+  else if (disposition == CreationDisposition::CreateAlways)
+    host::ResetHostAttributes(hostPath, st);
+  {
+    std::lock_guard lock(handlesMutex);
+    handles[fd] = std::move(shareAccess);
+  }
+  bool reportsExisting = existed && (disposition == CreationDisposition::CreateAlways ||
+                                     disposition == CreationDisposition::OpenAlways);
+  SetLastError(reportsExisting ? ErrorAlreadyExists : ErrorSuccess);
   return fd;
 }
 
@@ -103,7 +125,7 @@ bool ReadFile(FileHandle file, void* buffer, uint32_t size, uint32_t& read) {
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      SetLastError(ErrnoToWindows(errno, false));
+      SetLastError(IoError(file, errno));
       return false;
     }
     if (n == 0)
@@ -121,7 +143,7 @@ bool WriteFile(FileHandle file, const void* buffer, uint32_t size, uint32_t& wri
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      SetLastError(ErrnoToWindows(errno, false));
+      SetLastError(IoError(file, errno));
       return false;
     }
     written += static_cast<uint32_t>(n);
@@ -135,7 +157,8 @@ bool SetFilePointer(FileHandle file, int64_t distance, SeekOrigin origin, int64_
                                                : SEEK_END;
   off_t pos = ::lseek(static_cast<int>(file), distance, whence);
   if (pos < 0) {
-    SetLastError(errno == EINVAL ? ErrorInvalidParameter : ErrnoToWindows(errno, false));
+    // A position before the start is Windows' ERROR_NEGATIVE_SEEK, reported as a bad parameter.
+    SetLastError(errno == EINVAL ? ErrorInvalidParameter : IoError(file, errno));
     return false;
   }
   if (newPosition)
@@ -146,7 +169,7 @@ bool SetFilePointer(FileHandle file, int64_t distance, SeekOrigin origin, int64_
 bool GetFileSize(FileHandle file, int64_t& size) {
   struct stat st;
   if (::fstat(static_cast<int>(file), &st) != 0) {
-    SetLastError(ErrnoToWindows(errno, false));
+    SetLastError(IoError(file, errno));
     return false;
   }
   size = st.st_size;
@@ -156,17 +179,23 @@ bool GetFileSize(FileHandle file, int64_t& size) {
 bool SetEndOfFile(FileHandle file) {
   off_t pos = ::lseek(static_cast<int>(file), 0, SEEK_CUR);
   if (pos < 0 || ::ftruncate(static_cast<int>(file), pos) != 0) {
-    SetLastError(ErrnoToWindows(errno, false));
+    SetLastError(errno == EINVAL ? ErrorAccessDenied : IoError(file, errno));
     return false;
   }
   return true;
 }
 
 bool CloseHandle(FileHandle file) {
-  if (file == InvalidFileHandle || ::close(static_cast<int>(file)) != 0) {
-    SetLastError(ErrorInvalidHandle);
-    return false;
+  {
+    std::lock_guard lock(handlesMutex);
+    auto it = handles.find(static_cast<int>(file));
+    if (it == handles.end()) {
+      SetLastError(ErrorInvalidHandle);
+      return false;
+    }
+    handles.erase(it);
   }
+  ::close(static_cast<int>(file));
   return true;
 }
 

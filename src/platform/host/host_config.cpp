@@ -26,6 +26,19 @@ bool ParseUnsigned(const std::string& text, unsigned& value) {
 
 } // namespace
 
+int DefaultBuild(int windows) {
+  switch (windows) {
+  case 7:
+    return 7601;
+  case 8:
+    return 9200;
+  case 11:
+    return 22631;
+  default:
+    return 19045;
+  }
+}
+
 HostConfig LoadHostConfig() {
   HostConfig config;
   std::ifstream in(MachineRoot() + "/host.ini");

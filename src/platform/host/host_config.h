@@ -29,6 +29,10 @@ struct HostConfig {
   bool dark = false;
 };
 
+// The build a Windows version reports when host.ini names none that fits it:
+// 7 -> 7601, 8 -> 9200, 10 -> 19045, 11 -> 22631.
+int DefaultBuild(int windows);
+
 // Reads MachineRoot()/host.ini (defaults where missing).
 HostConfig LoadHostConfig();
 // Writes host.ini into the given machine root (atomically: a new file, then a rename).

@@ -1,0 +1,16 @@
+// Shell utilities of the foundation library: special folders and the system folder.
+//
+// Free functions without state; thread-safe.
+#pragma once
+
+#include <string>
+
+namespace zut {
+
+// The special folder (a CSIDL, platform/shell_folders.h) with "\", without creating it; the
+// temporary folder when the platform cannot give it (which raises EOSError when that fails too).
+std::u16string GetSpecialFolder(int folderId);
+// The system folder with "\".
+std::u16string GetSystemFolder();
+
+} // namespace zut

@@ -1,0 +1,88 @@
+// Host backend of the system facts: the machine's host.ini and the process environment.
+#include "platform/system.h"
+
+#include "platform/host/host_config.h"
+#include "platform/host/path_mapping.h"
+#include "platform/text.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <limits.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+std::atomic<uint32_t> errorMode{0};
+} // namespace
+
+OsVersion GetOsVersion() {
+  host::HostConfig config = host::LoadHostConfig();
+  OsVersion version;
+  switch (config.windows) {
+  case 7:
+    version = {6, 1, 0};
+    break;
+  case 8:
+    version = {6, 2, 0};
+    break;
+  default:
+    version = {10, 0, 0};
+    break;
+  }
+  // A build that does not belong to the version (host.ini edited by hand) gives way to the
+  // version's own, so that "11" never reports a Windows 10 build and the reverse.
+  int build = config.build;
+  bool fits = config.windows == 11   ? build >= 22000
+              : config.windows == 10 ? build >= 10240 && build < 22000
+              : config.windows == 8  ? build >= 9200 && build < 10240
+                                     : build >= 7600 && build < 9200;
+  version.build = static_cast<uint32_t>(fits ? build : host::DefaultBuild(config.windows));
+  return version;
+}
+
+bool Is64BitOperatingSystem() {
+  return true;
+}
+
+bool IsWine() {
+  return false;
+}
+
+uint16_t GetUserDefaultUILanguage() {
+  return static_cast<uint16_t>(host::LoadHostConfig().uiLanguage);
+}
+
+std::u16string GetUserName() {
+  return Utf8ToUtf16(host::LoadHostConfig().user);
+}
+
+bool IsUserAnAdmin() {
+  // An administrator's processes start elevated; others are elevated when started through the
+  // "runas" verb, which marks them in the environment.
+  const char* elevated = std::getenv("SETUP_HOST_ELEVATED");
+  return host::LoadHostConfig().admin || (elevated && std::strcmp(elevated, "1") == 0);
+}
+
+uint32_t GetACP() {
+  return host::LoadHostConfig().ansiCodePage;
+}
+
+std::u16string GetExecutablePath() {
+  char buffer[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+  if (n <= 0)
+    return {};
+  std::u16string path;
+  if (!host::MapToWindowsPath(std::string(buffer, static_cast<size_t>(n)), path))
+    return {};
+  return path;
+}
+
+uint32_t SetErrorMode(uint32_t mode) {
+  // No dialog can come up on this backend; the mode is kept so that callers that save and
+  // restore it see Windows' behaviour.
+  return errorMode.exchange(mode);
+}
+
+} // namespace platform

@@ -1,0 +1,203 @@
+#include "ZUT/Base/exceptions.h"
+#include "ZUT/Base/file_system.h"
+#include "ZUT/Base/string_list.h"
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "support/temp_machine.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace zut;
+
+namespace {
+void WriteText(const std::string& hostPath, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(hostPath).parent_path());
+  std::ofstream(hostPath, std::ios::binary) << text;
+}
+} // namespace
+
+TEST(PathText, SplitsAndJoinsAsTheLibraryDoes) {
+  EXPECT_EQ(IncludeTrailingDelimiter(u""), u"");
+  EXPECT_EQ(IncludeTrailingDelimiter(u"C:\\a"), u"C:\\a\\");
+  EXPECT_EQ(IncludeTrailingDelimiter(u"C:\\a\\"), u"C:\\a\\");
+  EXPECT_EQ(ExtractFolder(u"C:\\a\\b.txt"), u"C:\\a\\");
+  EXPECT_EQ(ExtractFolder(u"C:b.txt"), u"C:");
+  EXPECT_EQ(ExtractFolder(u"b.txt"), u"");
+  EXPECT_EQ(ExtractName(u"a/b/c.txt"), u"c.txt");
+  struct Case {
+    const char16_t* name;
+    const char16_t* ext;
+    const char16_t* doubleExt;
+  } cases[] = {
+      {u"archive.tar.gz", u".gz", u".tar.gz"},
+      {u"noext", u"", u""},
+      {u"name. txt", u"", u""}, // a blank after the last point
+      {u"dir.d\\file", u"", u""},
+      {u"a b.tar.gz", u".gz", u".tar.gz"},
+      {u"a.b c.gz", u".gz", u".gz"}, // the stop before ".gz" is a blank
+      {u".profile", u".profile", u".profile"},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(ExtractExt(k.name), k.ext);
+    EXPECT_EQ(ExtractExt(k.name, true), k.doubleExt);
+  }
+  EXPECT_EQ(ChangeExt(u"a.tar.gz", u".zip"), u"a.tar.zip");
+  EXPECT_EQ(ChangeExt(u"a.tar.gz", u".zip", true), u"a.zip");
+  EXPECT_EQ(ChangeExt(u"Uninstall", u".dat"), u"Uninstall.dat");
+}
+
+TEST(PathText, LongPathsGetTheExtendedForm) {
+  std::u16string longTail(280, u'x');
+  EXPECT_EQ(ExtendedLengthPath(u"C:\\short"), u"C:\\short");
+  EXPECT_EQ(ExtendedLengthPath(u"C:\\" + longTail), u"\\\\?\\C:\\" + longTail);
+  EXPECT_EQ(ExtendedLengthPath(u"\\\\srv\\share\\" + longTail),
+            u"\\\\?\\UNC\\srv\\share\\" + longTail);
+  EXPECT_EQ(ExtendedLengthPath(u"\\\\?\\C:\\" + longTail), u"\\\\?\\C:\\" + longTail);
+  std::u16string exactly259 = u"C:\\" + std::u16string(256, u'y');
+  EXPECT_EQ(ExtendedLengthPath(exactly259), exactly259);
+  EXPECT_EQ(ExtendedLengthPath(exactly259 + u"z"), u"\\\\?\\" + exactly259 + u"z");
+}
+
+TEST(PathText, CleaningMakesValidNames) {
+  EXPECT_EQ(CleanFileName(u"Say \"Hi\": now"), u"Say 'Hi' now");
+  EXPECT_EQ(CleanFileName(u"a/b\\c*d", u'_'), u"a_b_c_d");
+  EXPECT_EQ(CleanFileName(u"  lead and trail. . .."), u"lead and trail");
+  EXPECT_EQ(CleanFileName(u"."), u"."); // the first character always stays
+  EXPECT_EQ(CleanFileName(u"tab\there\x01"), u"tabhere");
+  EXPECT_EQ(CleanFileName(std::u16string(300, u'n')).size(), 260u);
+
+  EXPECT_EQ(CleanPath(u"C:\\Pro:gram\\\\Files?\\a.txt"), u"C:\\Program\\Files\\a.txt");
+  EXPECT_EQ(CleanPath(u"\\\\?\\C:\\dir. \\x\\"), u"C:\\dir\\x\\");
+  EXPECT_EQ(CleanPath(u"\\\\server\\share\\a<b>\\c"), u"\\\\server\\share\\ab\\c");
+  EXPECT_EQ(CleanPath(u"C:\\"), u"C:\\");
+  EXPECT_EQ(CleanPath(u"rel\\path"), u"rel\\path"); // no root: stays relative
+}
+
+TEST(PathText, MaskLists) {
+  EXPECT_TRUE(IsExtInMaskList(u"*.zip;*.exe;", u".EXE"));
+  EXPECT_TRUE(IsExtInMaskList(u"*.exe;", u".exe"));
+  EXPECT_FALSE(IsExtInMaskList(u"*.exe", u".exe")); // the last needs its ";"
+  EXPECT_FALSE(IsExtInMaskList(u"*.exe;", u""));
+  EXPECT_FALSE(IsExtInMaskList(u"*;", u".x"));
+  EXPECT_FALSE(IsExtInMaskList(u"*.exe;", u".ex"));
+}
+
+TEST(Files, ExistenceSizeAndAttributes) {
+  TempMachine machine;
+  WriteText(machine.DriveC() + "/Data/file.bin", std::string(1234, 'z'));
+  EXPECT_TRUE(FileExists(u"C:\\data\\FILE.bin"));
+  EXPECT_FALSE(FileExists(u"C:\\Data"));
+  EXPECT_TRUE(DirectoryExists(u"C:\\Data\\"));
+  EXPECT_FALSE(DirectoryExists(u"C:\\Data\\file.bin"));
+  EXPECT_FALSE(FileExists(u"Q:\\nothing"));
+  EXPECT_EQ(FileSize(u"C:\\Data\\file.bin"), 1234);
+  EXPECT_EQ(FileSize(u"C:\\Data\\none.bin"), 0);
+  EXPECT_EQ(GetFileAttr(u"C:\\none"), -1);
+  EXPECT_TRUE(SetFileAttr(u"C:\\Data\\file.bin", platform::FileAttributeReadOnly));
+  EXPECT_EQ(GetFileAttr(u"C:\\Data\\file.bin"), platform::FileAttributeReadOnly);
+  EXPECT_FALSE(FileDelete(u"C:\\Data\\file.bin"));
+  EXPECT_TRUE(SetFileAttr(u"C:\\Data\\file.bin", 0));
+  EXPECT_TRUE(FileRename(u"C:\\Data\\file.bin", u"C:\\Data\\renamed.bin"));
+  WriteText(machine.DriveC() + "/Data/other.bin", "");
+  EXPECT_FALSE(FileRename(u"C:\\Data\\other.bin", u"C:\\Data\\renamed.bin"));
+  EXPECT_TRUE(FileCopy(u"C:\\Data\\renamed.bin", u"C:\\Data\\copy.bin", true));
+  EXPECT_FALSE(FileCopy(u"C:\\Data\\renamed.bin", u"C:\\Data\\copy.bin", true));
+  EXPECT_TRUE(FileDelete(u"C:\\Data\\copy.bin"));
+}
+
+TEST(Files, APathOf300CharactersWorksEverywhere) {
+  TempMachine machine;
+  std::u16string folder = u"C:\\Deep";
+  while (folder.size() < 290)
+    folder += u"\\Sub" + std::u16string(20, u's');
+  std::u16string file = folder + u"\\payload.dat";
+  ASSERT_GE(file.size(), 300u);
+  ASSERT_TRUE(ForceFileDirectories(file));
+  EXPECT_TRUE(DirectoryExists(folder));
+  platform::FileHandle h = platform::CreateFile(ExtendedLengthPath(file), platform::GenericWrite, 0,
+                                                platform::CreationDisposition::CreateNew);
+  ASSERT_NE(h, platform::InvalidFileHandle);
+  uint32_t written;
+  platform::WriteFile(h, "12345", 5, written);
+  platform::CloseHandle(h);
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_EQ(FileSize(file), 5);
+  EXPECT_TRUE(SetFileAttr(file, platform::FileAttributeHidden));
+  EXPECT_TRUE(FileCopy(file, folder + u"\\copy.dat", true));
+  EXPECT_TRUE(FileRename(folder + u"\\copy.dat", folder + u"\\moved.dat"));
+  TZUTStringList files;
+  EnumFiles(folder, u"*.dat;", files);
+  EXPECT_EQ(files.Count(), 2);
+  EXPECT_TRUE(SetFileAttr(file, 0));
+  EXPECT_TRUE(FileDelete(file));
+  EXPECT_TRUE(DirectoryDelete(u"C:\\Deep", true));
+  EXPECT_FALSE(DirectoryExists(u"C:\\Deep"));
+}
+
+TEST(Folders, ForceCopyAndDelete) {
+  TempMachine machine;
+  EXPECT_TRUE(ForceDirectories(u"C:\\A\\B\\C\\"));
+  EXPECT_TRUE(DirectoryExists(u"C:\\a\\b\\c"));
+  EXPECT_TRUE(ForceDirectories(u"C:\\A\\B\\C"));
+  EXPECT_FALSE(ForceDirectories(u"Q:\\X\\Y"));
+  WriteText(machine.DriveC() + "/A/B/f", "");
+  EXPECT_FALSE(ForceDirectories(u"C:\\A\\B\\f\\sub")); // a file in the way
+  std::string linuxPath = machine.Outside() + "/x/y/";
+  EXPECT_TRUE(ForceDirectories(std::u16string(linuxPath.begin(), linuxPath.end())));
+  EXPECT_TRUE(std::filesystem::is_directory(linuxPath));
+
+  const std::string src = machine.DriveC() + "/Src";
+  WriteText(src + "/one.txt", "1");
+  WriteText(src + "/two.exe", "2");
+  WriteText(src + "/Sub/three.txt", "3");
+  EXPECT_TRUE(DirectoryCopy(u"C:\\Src", u"C:\\Dst\\Flat", u"*.txt;", false));
+  EXPECT_TRUE(FileExists(u"C:\\Dst\\Flat\\one.txt"));
+  EXPECT_FALSE(FileExists(u"C:\\Dst\\Flat\\two.exe"));
+  EXPECT_FALSE(DirectoryExists(u"C:\\Dst\\Flat\\Sub"));
+  EXPECT_TRUE(DirectoryCopy(u"C:\\Src\\", u"C:\\Dst\\All\\", u"", true));
+  EXPECT_TRUE(FileExists(u"C:\\Dst\\All\\Sub\\three.txt"));
+  EXPECT_FALSE(DirectoryCopy(u"C:\\NoSource", u"C:\\Dst\\X", u"", true));
+
+  // A read-only file stops the delete there and the folder stays.
+  ASSERT_TRUE(SetFileAttr(u"C:\\Dst\\All\\Sub\\three.txt", platform::FileAttributeReadOnly));
+  EXPECT_FALSE(DirectoryDelete(u"C:\\Dst\\All", true));
+  EXPECT_TRUE(FileExists(u"C:\\Dst\\All\\Sub\\three.txt"));
+  EXPECT_TRUE(DirectoryExists(u"C:\\Dst\\All"));
+  ASSERT_TRUE(SetFileAttr(u"C:\\Dst\\All\\Sub\\three.txt", 0));
+  EXPECT_FALSE(DirectoryDelete(u"C:\\Dst\\All", false)); // subfolders passed over
+  EXPECT_TRUE(DirectoryDelete(u"C:\\Dst\\All", true));
+  EXPECT_FALSE(DirectoryExists(u"C:\\Dst\\All"));
+  EXPECT_FALSE(DirectoryRemove(u"C:\\Dst"));
+}
+
+TEST(TempFiles, NamesFromThePrefixInTheTemporaryFolder) {
+  TempMachine machine;
+  EXPECT_EQ(GetTempFolder(), u"C:\\Users\\user\\AppData\\Local\\Temp\\");
+  std::u16string a = GetTempFileName(u"delete"), b = GetTempFileName(u"delete");
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(a.starts_with(GetTempFolder() + u"del"));
+  EXPECT_TRUE(FileExists(a));
+  EXPECT_EQ(FileSize(a), 0);
+
+  std::filesystem::remove_all(machine.DriveC() + "/Users/user/AppData/Local/Temp");
+  try {
+    GetTempFileName(u"x");
+    FAIL() << "no error for a missing temporary folder";
+  } catch (const EOSError& e) {
+    EXPECT_EQ(e.ErrorCode(), platform::ErrorDirectory);
+  }
+}
+
+TEST(LongNames, RelativeAndTildePathsExpand) {
+  TempMachine machine;
+  WriteText(machine.DriveC() + "/Program Files (x86)/KOVA/KOVA.ini", "");
+  ASSERT_TRUE(platform::SetCurrentDirectory(u"C:\\Program Files (x86)\\KOVA"));
+  EXPECT_EQ(ExpandLongPath(u".\\KOVA.ini"), u"C:\\Program Files (x86)\\KOVA\\KOVA.ini");
+  EXPECT_EQ(ExpandLongPath(u"C:\\plain\\path"), u"C:\\plain\\path");
+  WriteText(machine.DriveC() + "/Users/user/LONGNA~1.TXT", "");
+  EXPECT_EQ(ExpandLongPath(u"C:\\Users\\user\\longna~1.txt"), u"C:\\Users\\user\\longna~1.txt");
+  ASSERT_TRUE(platform::SetCurrentDirectory(u"/tmp"));
+}
