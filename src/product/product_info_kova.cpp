@@ -2,6 +2,7 @@
 #include "product/product_info_kova.h"
 
 #include "ZUT/Base/file_system.h"
+#include "core/action_extract.h"
 #include "core/setup.h"
 #include "core/setup_app_repo.h"
 
@@ -53,8 +54,11 @@ void TProductInfoKOVA::LoadInstalledInfo() {
                                              InstalledConfig.ReadSectionText(u"Integration"));
 }
 
-void TProductInfoKOVA::PopulateActions(const TSetupActionClassProc& /*proc*/) {
-  // The product's action classes are not built yet; a run has no actions to list.
+void TProductInfoKOVA::PopulateActions(const TSetupActionClassProc& proc) {
+  // The run's actions in execution order; the product's own actions join this list as they
+  // are built.
+  if (SetupInstance->Mode() == smInstall)
+    proc(SetupActionExtractClass);
 }
 
 void TProductInfoKOVA::PopulatePages(const TSetupPageClassProc& /*proc*/) {

@@ -200,7 +200,9 @@ TEST_F(SetupTest, Start) {
   EXPECT_EQ(uninstall.State(), ssIdle);
 
   TSetup& s = Create(u"/AUTO /PORTABLE");
-  EXPECT_THROW(s.Start(false), EInstallerGeneralError); // no worker class in this build
+  const TSetupThreadClass registered = SetupThreadClass;
+  SetupThreadClass = nullptr;
+  EXPECT_THROW(s.Start(false), EInstallerGeneralError); // a build without a worker class
   EXPECT_EQ(s.State(), ssIdle);
 
   SetupThreadClass = [](TSetup&) { return std::unique_ptr<TSetupWorker>(new FakeWorker); };
@@ -212,7 +214,7 @@ TEST_F(SetupTest, Start) {
   s.FreeThread();
   EXPECT_EQ(s.Thread(), nullptr);
   EXPECT_EQ(FakeWorker::Log(), (std::vector<std::string>{"resume", "wait", "free"}));
-  SetupThreadClass = nullptr;
+  SetupThreadClass = registered;
 }
 
 TEST_F(SetupTest, FinalActions) {
