@@ -74,10 +74,7 @@ int CmdPack(const Args& args) {
       return args[++i];
     };
     if (a == "--level") {
-      int32_t n;
-      if (!zut::TryStrToInt(Utf16(value(), "the level"), n) || n < 0 || n > 9)
-        throw UsageError("--level must be a number from 0 to 9");
-      level = n;
+      level = ParseLevel(value());
     } else if (a == "--key") {
       key = Utf16(value(), "the key");
       if (key.empty())

@@ -28,6 +28,13 @@ std::u16string HostPath(const fs::path& path) {
   return Utf16(fs::absolute(path).lexically_normal().string(), "the path");
 }
 
+int ParseLevel(const std::string& text) {
+  int32_t level;
+  if (!zut::TryStrToInt(Utf16(text, "the level"), level) || level < 0 || level > 9)
+    throw UsageError("--level must be a number from 0 to 9");
+  return level;
+}
+
 void AddFolder(const fs::path& folder, std::vector<PackageEntry>& entries) {
   std::vector<PackageEntry> found;
   for (const auto& item : fs::recursive_directory_iterator(folder)) {

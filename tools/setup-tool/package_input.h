@@ -22,6 +22,9 @@ std::string Utf8(std::u16string_view text);
 // The platform's files take absolute host paths.
 std::u16string HostPath(const std::filesystem::path& path);
 
+// The LZMA level of --level: 0 to 9, else UsageError.
+int ParseLevel(const std::string& text);
+
 // Appends every file below folder, named by its path relative to it with "\" between folders,
 // in natural order. Anything but regular files and folders is refused (ToolError).
 void AddFolder(const std::filesystem::path& folder, std::vector<PackageEntry>& entries);
