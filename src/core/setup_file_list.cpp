@@ -1,10 +1,12 @@
 // Files with their archive names.
 #include "core/setup_file_list.h"
 
-#include "ZUT/Base/file_search.h"
 #include "ZUT/Base/file_system.h"
 #include "ZUT/Base/string_list.h"
 #include "ZUT/Base/strings.h"
+#include "core/setup_file_operations.h"
+
+#include <algorithm>
 
 void TSetupFileList::Add(std::u16string_view fileName, std::u16string_view archiveName) {
   auto item = std::make_unique<TSetupFileListItem>();
@@ -16,16 +18,8 @@ void TSetupFileList::Add(std::u16string_view fileName, std::u16string_view archi
 void TSetupFileList::AddFolder(std::u16string_view folder, std::u16string_view excludedPrefix,
                                std::u16string_view archivePrefix) {
   TZUTStringList files;
-  TZUTSearch search(files);
-  search.SetPath(folder);
-  if (!excludedPrefix.empty()) {
-    const std::u16string excluded(excludedPrefix);
-    search.OnCheckFolder = [excluded](const std::u16string& path) {
-      return !zut::StartsText(excluded, path);
-    };
-  }
-  search.Start(true);
-  const std::u16string root = search.Path;
+  FindFiles(folder, excludedPrefix, files);
+  const std::u16string root = zut::IncludeTrailingDelimiter(folder);
   for (int i = 0; i < files.Count(); ++i) {
     const std::u16string& file = files.Strings(i);
     std::u16string archiveName(archivePrefix);

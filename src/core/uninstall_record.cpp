@@ -10,10 +10,10 @@
 #include "core/setup.h"
 #include "core/setup_action.h"
 #include "core/setup_app_repo.h"
+#include "core/setup_file_operations.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources.h"
 #include "core/setup_script.h"
-#include "platform/file_system.h"
 
 namespace {
 constexpr int UninstallDataLevel = 4;
@@ -47,9 +47,7 @@ void TSetupAction::WriteUninstallData(std::u16string_view folder,
   const std::u16string uninstaller = std::u16string(folder) + std::u16string(UninstallExeName);
   const std::u16string dataPath = zut::ChangeExt(uninstaller, u".dat");
 
-  const std::u16string self = zut::GetExeFileName();
-  if (!platform::CopyFile(self, uninstaller, false))
-    RaiseLastOSError(self + u" -> " + uninstaller);
+  CopyOrRaise(zut::GetExeFileName(), uninstaller);
 
   TSetupResources& resources = Resources();
   const std::u16string& destPath = SetupInstance->DestPath();

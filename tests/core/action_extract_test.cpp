@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/host/machine_log.h"
+#include "platform/messaging.h"
 #include "platform/registry.h"
 
 #include <cstdlib>
