@@ -52,7 +52,8 @@ void CopyInBlocks(TStream& source, TStream& target) {
 
 bool TryCreate(std::u16string_view target, std::unique_ptr<TFileStream>& file) {
   try {
-    file = std::make_unique<TFileStream>(target, fmCreate | fmShareDenyNone);
+    file =
+        std::make_unique<TFileStream>(zut::ExtendedLengthPath(target), fmCreate | fmShareDenyNone);
     return true;
   } catch (const EStreamError&) {
     return false;
@@ -96,7 +97,7 @@ bool TSetupExtractHelper::CreateTargetStream(std::u16string_view target, TStream
   // Locked or read-only: an existing file with the same bytes needs no writing. A target that
   // cannot even be read raises here, with the file system's reason.
   {
-    TFileStream existing(target, fmOpenRead | fmShareDenyNone);
+    TFileStream existing(zut::ExtendedLengthPath(target), fmOpenRead | fmShareDenyNone);
     const int64_t position = source.Position();
     const bool same = DigestOf(existing) == DigestOf(source);
     source.SetPosition(position);
@@ -106,7 +107,8 @@ bool TSetupExtractHelper::CreateTargetStream(std::u16string_view target, TStream
 
   // A file that is in use can usually still be renamed; the new one then takes its name.
   const std::u16string target16(target);
-  platform::MoveFile(target16, target16 + u".bak");
+  platform::MoveFile(zut::ExtendedLengthPath(target16),
+                     zut::ExtendedLengthPath(target16 + u".bak"));
 
   for (;;) {
     if (TryCreate(target, file))
