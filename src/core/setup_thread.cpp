@@ -56,8 +56,10 @@ void TSetupThread::WaitFor() {
   if (platform::IsMainThread()) {
     // The worker may be blocked in a send to this thread's windows or in a synchronised call.
     platform::Waitable* objects[] = {thread};
-    while (platform::MsgWaitForObjects(objects, platform::Infinite) != platform::WaitObject0) {
-    }
+    uint32_t result;
+    do
+      result = platform::MsgWaitForObjects(objects, platform::Infinite);
+    while (result != platform::WaitObject0 && result != platform::WaitFailed);
   }
   thread->Join();
 }
