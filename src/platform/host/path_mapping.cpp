@@ -29,4 +29,16 @@ bool MapToHostPath(std::u16string_view path, std::string& hostPath) {
   return false;
 }
 
+bool MapToWindowsPath(std::string_view linuxPath, std::u16string& windowsPath) {
+  if (linuxPath.empty() || linuxPath[0] != '/') {
+    SetLastError(ErrorPathNotFound);
+    return false;
+  }
+  windowsPath = u"Z:" + Utf8ToUtf16(linuxPath);
+  for (auto& c : windowsPath)
+    if (c == u'/')
+      c = u'\\';
+  return true;
+}
+
 } // namespace platform::host

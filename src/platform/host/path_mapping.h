@@ -11,4 +11,7 @@ namespace platform::host {
 // cannot be mapped.
 bool MapToHostPath(std::u16string_view path, std::string& hostPath);
 
+// The Windows path of a Linux path: under Z:\ for now.
+bool MapToWindowsPath(std::string_view linuxPath, std::u16string& windowsPath);
+
 } // namespace platform::host
