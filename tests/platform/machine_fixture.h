@@ -4,15 +4,54 @@
 
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
+
+// The command line that starts this test binary in a child role ("--kova-child ROLE ...");
+// the role runs from a static initialiser of the test file that defines it.
+inline std::u16string ChildCommandLine(std::u16string_view roleAndArgs) {
+  return u"\"" + std::filesystem::read_symlink("/proc/self/exe").u16string() + u"\" --kova-child " +
+         std::u16string(roleAndArgs);
+}
+
+inline std::vector<std::string> OwnArguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> argv;
+  for (std::string arg; std::getline(in, arg, '\0');)
+    argv.push_back(arg);
+  return argv;
+}
+
+// The marker is looked for anywhere: an unquoted program path with blanks splits into several
+// arguments before it.
+inline bool IsChildProcess() {
+  auto argv = OwnArguments();
+  return std::find(argv.begin(), argv.end(), "--kova-child") != argv.end();
+}
+
+// Call from a static initialiser: when this process was started as `role`, runs fn with the
+// arguments after the role and exits with its result.
+inline bool RunChildRoleIfAsked(const char* role, int (*fn)(const std::vector<std::string>&)) {
+  auto argv = OwnArguments();
+  auto marker = std::find(argv.begin(), argv.end(), "--kova-child");
+  if (marker != argv.end() && marker + 1 != argv.end() && marker[1] == role)
+    std::exit(fn(std::vector<std::string>(marker + 2, argv.end())));
+  return false;
+}
 
 class TempMachine : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kova-machine-XXXXXX").string();
+    // A child whose role was not found must not run the tests (and start children) itself.
+    if (IsChildProcess())
+      std::_Exit(99);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kova-ipc-machine-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     ::setenv("SETUP_HOST_ROOT", root_.c_str(), 1);
@@ -27,27 +66,3 @@ protected:
 private:
   std::string root_;
 };
-
-// The command line that starts this test binary in a child role ("--kova-child ROLE ...");
-// the role runs from a static initialiser of the test file that defines it (see
-// RunChildRoleIfAsked) and never reaches the tests.
-inline std::u16string ChildCommandLine(std::u16string_view roleAndArgs) {
-  return u"\"" + std::filesystem::read_symlink("/proc/self/exe").u16string() + u"\" --kova-child " +
-         std::u16string(roleAndArgs);
-}
-
-#include <fstream>
-#include <sstream>
-#include <vector>
-
-// Call from a static initialiser: when this process was started as `role`, runs fn with the
-// arguments after the role and exits with its result.
-inline bool RunChildRoleIfAsked(const char* role, int (*fn)(const std::vector<std::string>&)) {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::vector<std::string> argv;
-  for (std::string arg; std::getline(in, arg, '\0');)
-    argv.push_back(arg);
-  if (argv.size() >= 3 && argv[1] == "--kova-child" && argv[2] == role)
-    std::exit(fn(std::vector<std::string>(argv.begin() + 3, argv.end())));
-  return false;
-}
