@@ -49,6 +49,11 @@ enum : uint32_t {
   ErrorRegistryCorrupt = 1015,
   ErrorBadFormat = 11,
   ErrorTimeout = 1460,
+  ErrorBadExeFormat = 193,
+  ErrorMessageSyncOnly = 1159,
+  ErrorResourceDataNotFound = 1812,
+  ErrorResourceTypeNotFound = 1813,
+  ErrorResourceNameNotFound = 1814,
 };
 
 uint32_t GetLastError();

@@ -50,9 +50,6 @@ enum : uint32_t {
   WmRegisteredLast = 0xFFFF,
 };
 
-// WM_COPYDATA cannot be posted.
-inline constexpr uint32_t ErrorMessageSyncOnly = 1159;
-
 // The record WM_COPYDATA's lParam points to. A receiver in another thread or process gets a
 // copy of the cbData bytes; the copy lives until its window procedure returns.
 struct CopyDataStruct {

@@ -24,7 +24,6 @@
 namespace platform {
 
 inline constexpr uint32_t StillActive = 259;
-inline constexpr uint32_t ErrorBadExeFormat = 193;
 
 struct ProcessStartup {
   bool showWindow = true; // SW_SHOW / SW_HIDE; recorded in the process log on the host
