@@ -40,5 +40,6 @@ void PrintUtf8(std::u16string_view text); // to stdout, no conversion of line en
 void PrintLine(std::u16string_view text);
 
 // The subcommands, each defined in its own cmd_*.cpp.
+int CmdWindow(const Args& args);
 
 } // namespace setup_host

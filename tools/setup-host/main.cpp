@@ -31,7 +31,9 @@ void PrintLine(std::u16string_view text) {
 namespace {
 
 // One line per subcommand; each is defined in its own cmd_*.cpp.
-const std::vector<Command> commands = {};
+const std::vector<Command> commands = {
+    {"window", "stand in for a running program's top-level window", CmdWindow},
+};
 
 void PrintUsage(FILE* out) {
   std::fprintf(out, "usage: setup-host [--root DIR] COMMAND [ARGS...]\n\n"
