@@ -62,15 +62,16 @@ protected:
     std::filesystem::remove_all(root_, ignored);
   }
   const std::string& Root() const { return root_; }
-  // Drive C: of the machine (drive_c behind dosdevices/c:), so that C:\ paths resolve.
+  // Drive C: of the machine (drive_c behind dosdevices/c:, and Z: for the Linux root as every
+  // machine has it), so that C:\ paths resolve.
   std::filesystem::path DriveC() const {
-    std::filesystem::path drive = std::filesystem::path(root_) / "drive_c";
-    std::filesystem::create_directories(drive);
-    std::filesystem::create_directories(std::filesystem::path(root_) / "dosdevices");
+    std::filesystem::path root(root_);
+    std::filesystem::create_directories(root / "drive_c");
+    std::filesystem::create_directories(root / "dosdevices");
     std::error_code exists;
-    std::filesystem::create_symlink("../drive_c",
-                                    std::filesystem::path(root_) / "dosdevices" / "c:", exists);
-    return drive;
+    std::filesystem::create_symlink("../drive_c", root / "dosdevices" / "c:", exists);
+    std::filesystem::create_symlink("/", root / "dosdevices" / "z:", exists);
+    return root / "drive_c";
   }
 
 private:

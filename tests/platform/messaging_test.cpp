@@ -55,6 +55,18 @@ int WindowRole(const std::vector<std::string>& args) {
 
 const bool windowRole = RunChildRoleIfAsked("window", WindowRole);
 
+// An elevated copy asking its parent's window (the handle as a decimal argument) to open a
+// file, tagged with the registered token; exits with the window procedure's answer.
+int SpawnClientRole(const std::vector<std::string>& args) {
+  uint32_t token = RegisterWindowMessage(u"SpawnToken");
+  std::u16string file = u"C:\\Program Files\\KOVA\\KOVA.exe";
+  CopyDataStruct request{token, static_cast<uint32_t>(file.size() * 2), file.data()};
+  auto window = static_cast<WindowHandle>(std::stoull(args.at(0)));
+  return static_cast<int>(SendMessage(window, WmCopyData, 0, reinterpret_cast<LParam>(&request)));
+}
+
+const bool spawnClientRole = RunChildRoleIfAsked("spawn-client", SpawnClientRole);
+
 WindowHandle WaitForWindow(std::u16string_view className) {
   for (int i = 0; i < 500; ++i) {
     if (WindowHandle window = FindWindow(className))
@@ -238,6 +250,34 @@ TEST_F(Messaging, AcrossProcesses) {
   EXPECT_EQ(SendMessage(window, WmUser, 0, 0), 0);
   EXPECT_EQ(GetLastError(), ErrorInvalidWindowHandle);
   DestroyWindow(mine);
+}
+
+// The parent waits for its child with a wait that delivers sent messages, so that the child's
+// request reaches the parent's message-only window while the parent waits.
+TEST_F(Messaging, ChildSendsToItsWaitingParent) {
+  uint32_t token = RegisterWindowMessage(u"SpawnToken");
+  std::u16string requested;
+  WindowHandle service = CreateWindow(
+      u"TSetupSpawnService", WindowKind::MessageOnly,
+      [&](WindowHandle self, uint32_t m, WParam w, LParam l) -> LResult {
+        auto* data = reinterpret_cast<const CopyDataStruct*>(l);
+        if (m == WmCopyData && data && data->dwData == token) {
+          requested.assign(static_cast<const char16_t*>(data->lpData), data->cbData / 2);
+          return 9;
+        }
+        return DefWindowProc(self, m, w, l);
+      });
+  ASSERT_NE(service, 0u);
+  auto child =
+      CreateProcess(ChildCommandLine(u"spawn-client " + Utf8ToUtf16(std::to_string(service))));
+  ASSERT_TRUE(child);
+  Waitable* objects[] = {child.get()};
+  ASSERT_EQ(MsgWaitForObjects(objects, 10000), WaitObject0);
+  uint32_t code = 0;
+  child->GetExitCode(code);
+  EXPECT_EQ(code, 9u);
+  EXPECT_EQ(requested, u"C:\\Program Files\\KOVA\\KOVA.exe");
+  DestroyWindow(service);
 }
 
 TEST_F(Messaging, WindowOfAnEndedProcessIsNeverFoundAndItsEntryIsRemoved) {

@@ -85,6 +85,15 @@ bool WriteAll(int fd, const void* buffer, size_t size) {
 void Serve(int fd) {
   WireRequest request;
   WireReply reply{ReplyMagic, 0, 0};
+  // The abstract namespace is open to every user of the host: only this user's programs
+  // may send to its windows, as only one desktop's programs can on Windows.
+  ucred peer{};
+  socklen_t peerLength = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) != 0 ||
+      peer.uid != ::getuid()) {
+    ::close(fd);
+    return;
+  }
   if (!ReadAll(fd, &request, sizeof request) || request.magic != RequestMagic ||
       (request.kind != KindSend && request.kind != KindPost) || request.cbData > MaxCopyData) {
     ::close(fd); // malformed: the sender sees the connection end without a reply
