@@ -2,7 +2,7 @@
 #include "platform/host/machine_log.h"
 
 #include "platform/host/machine.h"
-#include "platform/host/process_table.h"
+#include "platform/host/run_files.h"
 #include "platform/text.h"
 
 #include <cerrno>
@@ -70,12 +70,8 @@ bool AppendMachineLog(MachineLog log, std::initializer_list<std::u16string_view>
   int fd = ::open(MachineLogPath(log).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0)
     return false;
-  ssize_t n;
-  do
-    n = ::write(fd, line.data(), line.size());
-  while (n < 0 && errno == EINTR);
-  ::close(fd);
-  return n == static_cast<ssize_t>(line.size());
+  bool written = WriteFully(fd, line.data(), line.size());
+  return ::close(fd) == 0 && written;
 }
 
 std::vector<std::vector<std::u16string>> ReadMachineLog(MachineLog log) {

@@ -3,7 +3,7 @@
 
 #include "platform/errors.h"
 #include "platform/host/machine_log.h"
-#include "platform/host/process_table.h"
+#include "platform/host/run_files.h"
 #include "platform/text.h"
 
 #include <cstdlib>
@@ -51,13 +51,6 @@ const char16_t* IconOf(uint32_t type) {
   default:
     return u"None";
   }
-}
-
-std::u16string Upper(std::u16string_view text) {
-  std::u16string result(text);
-  for (auto& c : result)
-    c = CharUpper(c);
-  return result;
 }
 
 std::string Trim(const std::string& s) {
@@ -124,7 +117,7 @@ int MessageBox(WindowHandle, std::u16string_view text, std::u16string_view capti
     answer = Utf8ToUtf16(scripted);
     chosen = nullptr;
     for (const auto& b : buttons)
-      if (Upper(b.name) == Upper(answer))
+      if (SameTextIgnoringCase(b.name, answer))
         chosen = &b;
   }
   host::AppendMachineLog(host::MachineLog::MessageBox,

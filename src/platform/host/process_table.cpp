@@ -11,21 +11,6 @@
 #include <unistd.h>
 
 namespace platform::host {
-namespace {
-
-// Makes every missing folder of an absolute path.
-bool MakeFolders(const std::string& path) {
-  for (size_t pos = 1; pos <= path.size(); ++pos) {
-    if (pos != path.size() && path[pos] != '/')
-      continue;
-    std::string part = path.substr(0, pos);
-    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-      return false;
-  }
-  return true;
-}
-
-} // namespace
 
 bool ReadProcessIdentity(int pid, ProcessIdentity& identity) {
   if (pid <= 0)
@@ -57,58 +42,6 @@ bool ReadProcessIdentity(int pid, ProcessIdentity& identity) {
 bool IsProcessAlive(const ProcessIdentity& identity) {
   ProcessIdentity now;
   return ReadProcessIdentity(identity.pid, now) && now.startTime == identity.startTime;
-}
-
-std::string RunFolder(std::string_view name) {
-  std::string path = MachineRoot() + "/run/" + std::string(name);
-  return MakeFolders(path) ? path : std::string();
-}
-
-bool WriteFileAtomically(const std::string& path, std::string_view content) {
-  // Unique per thread, so that concurrent writers of the same file never share a temp file.
-  std::string temp = path + ".new." + std::to_string(::gettid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0)
-    return false;
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& content) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  content.clear();
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0)
-      break;
-    content.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
 }
 
 void RecordProcess(const ProcessIdentity& identity, std::u16string_view imagePath,

@@ -7,6 +7,8 @@
 // call from several threads and processes at once.
 #pragma once
 
+#include "platform/host/run_files.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,17 +24,10 @@ struct ProcessIdentity {
 bool ReadProcessIdentity(int pid, ProcessIdentity& identity);
 bool IsProcessAlive(const ProcessIdentity& identity);
 
-// <root>/run/<name>, created with its parents when missing; empty when it cannot be created.
-std::string RunFolder(std::string_view name);
-
 void RecordProcess(const ProcessIdentity& identity, std::u16string_view imagePath,
                    std::u16string_view commandLine);
 // The record of a live process that the machine started; false when there is none (or the
 // pid now belongs to another process).
 bool LookupProcess(int pid, std::u16string& imagePath, std::u16string* commandLine);
-
-// Writes a file atomically (a new file, then a rename).
-bool WriteFileAtomically(const std::string& path, std::string_view content);
-bool ReadWholeFile(const std::string& path, std::string& content);
 
 } // namespace platform::host

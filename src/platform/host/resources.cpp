@@ -3,6 +3,7 @@
 
 #include "platform/errors.h"
 #include "platform/host/path_mapping.h"
+#include "platform/host/run_files.h"
 #include "platform/text.h"
 
 #include <cerrno>
@@ -38,31 +39,8 @@ void Put(std::string& out, uint64_t value, int bytes) {
     out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-bool SameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (CharUpper(a[i]) != CharUpper(b[i]))
-      return false;
-  return true;
-}
-
 uint32_t ErrnoError(int error) {
   return error == ENOENT ? ErrorFileNotFound : error == ENOSPC ? ErrorDiskFull : ErrorAccessDenied;
-}
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = ::write(fd, p, size);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 } // namespace
@@ -170,7 +148,7 @@ bool ResourceImage::Find(std::u16string_view name, uint16_t type, const void*& d
     if (entries_[i].type != type)
       continue;
     typeSeen = true;
-    if (SameName(entries_[i].name, name)) {
+    if (SameTextIgnoringCase(entries_[i].name, name)) {
       data = base_ + offsets_[i];
       size = entries_[i].size;
       return true;
@@ -211,7 +189,7 @@ bool AppendResources(std::u16string_view sourceExecutable, std::u16string_view t
   for (size_t i = 0; i < kept.size(); ++i) {
     bool replaced = false;
     for (const auto& input : resources)
-      replaced |= input.type == kept[i].type && SameName(input.name, kept[i].name);
+      replaced |= input.type == kept[i].type && SameTextIgnoringCase(input.name, kept[i].name);
     const void* data = nullptr;
     uint64_t size = 0;
     source->Find(kept[i].name, kept[i].type, data, size);
@@ -232,10 +210,10 @@ bool AppendResources(std::u16string_view sourceExecutable, std::u16string_view t
   }
   std::string_view program = source->ExecutableBytes();
   uint64_t position = program.size();
-  bool ok = WriteAll(fd, program.data(), program.size());
+  bool ok = host::WriteFully(fd, program.data(), program.size());
   std::string table;
   for (const auto& piece : pieces) {
-    ok = ok && WriteAll(fd, piece.data.data(), piece.data.size());
+    ok = ok && host::WriteFully(fd, piece.data.data(), piece.data.size());
     Put(table, piece.type, 2);
     Put(table, piece.name.size(), 2);
     Put(table, position, 8);
@@ -249,7 +227,8 @@ bool AppendResources(std::u16string_view sourceExecutable, std::u16string_view t
   Put(footer, pieces.size(), 4);
   Put(footer, position, 8);
   Put(footer, table.size(), 8);
-  ok = ok && WriteAll(fd, table.data(), table.size()) && WriteAll(fd, footer.data(), footer.size());
+  ok = ok && host::WriteFully(fd, table.data(), table.size()) &&
+       host::WriteFully(fd, footer.data(), footer.size());
   int error = errno;
   ok = ::close(fd) == 0 && ok;
   if (ok && ::rename(temp.c_str(), targetPath.c_str()) != 0) {

@@ -15,15 +15,6 @@
 namespace platform {
 namespace {
 
-bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (CharUpper(a[i]) != CharUpper(b[i]))
-      return false;
-  return true;
-}
-
 std::u16string_view FileNamePart(std::u16string_view path) {
   size_t separator = path.find_last_of(u"\\/:");
   return separator == std::u16string_view::npos ? path : path.substr(separator + 1);
@@ -54,7 +45,7 @@ bool IsUrl(std::u16string_view file) {
 bool IsProgram(std::u16string_view file) {
   std::u16string_view ext = Extension(file);
   for (std::u16string_view known : {u".exe", u".com", u".bat", u".cmd"})
-    if (EqualsIgnoreCase(ext, known))
+    if (SameTextIgnoringCase(ext, known))
       return true;
   return false;
 }
@@ -104,8 +95,8 @@ bool Fail(const ShellExecuteInfo& info, uint32_t error) {
 } // namespace
 
 bool ShellExecuteEx(ShellExecuteInfo& info) {
-  bool runas = EqualsIgnoreCase(info.verb, u"runas");
-  if (!runas && !info.verb.empty() && !EqualsIgnoreCase(info.verb, u"open"))
+  bool runas = SameTextIgnoringCase(info.verb, u"runas");
+  if (!runas && !info.verb.empty() && !SameTextIgnoringCase(info.verb, u"open"))
     return Fail(info, ErrorNotSupported);
   if (info.file.empty())
     return Fail(info, ErrorFileNotFound);
@@ -124,7 +115,7 @@ bool ShellExecuteEx(ShellExecuteInfo& info) {
     return Fail(info, GetLastError());
   if (!Exists(hostPath, parentExists)) {
     // The shell's own program: the running shell opens its parameter with the user's rights.
-    if (EqualsIgnoreCase(FileNamePart(info.file), u"explorer.exe")) {
+    if (SameTextIgnoringCase(FileNamePart(info.file), u"explorer.exe")) {
       Log(info, u"opened by the shell");
       return true;
     }

@@ -174,20 +174,14 @@ uint32_t RegisterMachineMessage(std::u16string_view name) {
   std::string content;
   if (!ReadWholeFile(folder + "messages", content))
     return 0;
-  auto upper = [](std::u16string_view text) {
-    std::u16string result(text);
-    for (auto& c : result)
-      c = CharUpper(c);
-    return result;
-  };
-  std::u16string key = upper(name);
   uint32_t index = 0;
   size_t start = 0;
   while (start < content.size()) {
     size_t eol = content.find('\n', start);
     if (eol == std::string::npos)
       break; // a torn last line is overwritten below
-    if (upper(Utf8ToUtf16(std::string_view(content).substr(start, eol - start))) == key)
+    if (SameTextIgnoringCase(Utf8ToUtf16(std::string_view(content).substr(start, eol - start)),
+                             name))
       return WmRegisteredFirst + index;
     ++index;
     start = eol + 1;
