@@ -8,7 +8,7 @@
 using namespace platform;
 
 namespace {
-class Libraries : public TempMachine {};
+class Libraries : public MachineTest {};
 } // namespace
 
 TEST_F(Libraries, LoadsASharedObjectNamedLikeADllAndFindsExports) {

@@ -2,6 +2,7 @@
 // afterwards; and the test binary started again to play another process.
 #pragma once
 
+#include "platform/host/machine_log.h"
 #include "platform/process.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ inline bool RunChildRoleIfAsked(const char* role, int (*fn)(const std::vector<st
   return false;
 }
 
-class TempMachine : public ::testing::Test {
+class MachineTest : public ::testing::Test {
 protected:
   void SetUp() override {
     // A child whose role was not found must not run the tests (and start children) itself.
@@ -77,3 +78,16 @@ protected:
 private:
   std::string root_;
 };
+
+// The records of one of the machine's logs: each record's fields, then "elevated" or "user".
+inline std::vector<std::vector<std::u16string>> LogRecords(platform::host::MachineLogKind kind) {
+  std::vector<platform::host::MachineLogRecord> records;
+  std::string error;
+  EXPECT_TRUE(platform::host::ReadMachineLog(kind, records, error)) << error;
+  std::vector<std::vector<std::u16string>> result;
+  for (auto& record : records) {
+    result.push_back(record.fields);
+    result.back().push_back(record.elevated ? u"elevated" : u"user");
+  }
+  return result;
+}

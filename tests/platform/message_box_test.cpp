@@ -14,11 +14,11 @@ int AskRole(const std::vector<std::string>&) {
 
 const bool askRole = RunChildRoleIfAsked("ask", AskRole);
 
-class MessageBoxes : public TempMachine {
+class MessageBoxes : public MachineTest {
 protected:
   void TearDown() override {
     ::unsetenv("SETUP_HOST_ANSWERS");
-    TempMachine::TearDown();
+    MachineTest::TearDown();
   }
 };
 
@@ -41,7 +41,7 @@ TEST_F(MessageBoxes, DefaultButtonAnswersWithoutAScript) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(MessageBox(0, u"text\tline\r\nnext", u"Setup", c.type), c.answer);
-  auto log = host::ReadMachineLog(host::MachineLog::MessageBox);
+  auto log = LogRecords(platform::host::MachineLogKind::MessageBox);
   ASSERT_EQ(log.size(), std::size(cases));
   EXPECT_EQ(log[0][0], u"Setup");
   EXPECT_EQ(log[0][1], u"text\tline\r\nnext") << "fields survive tabs and line breaks";
@@ -66,7 +66,7 @@ TEST_F(MessageBoxes, ScriptedAnswersAreConsumedInOrderAcrossProcesses) {
   EXPECT_EQ(GetLastError(), ErrorInvalidParameter);
   // The list is used up: the default button again.
   EXPECT_EQ(MessageBox(0, u"Done", u"Setup", MbOkCancel), IdOk);
-  auto log = host::ReadMachineLog(host::MachineLog::MessageBox);
+  auto log = LogRecords(platform::host::MachineLogKind::MessageBox);
   ASSERT_EQ(log.size(), 5u);
   EXPECT_EQ(log[3][4], u"invalid answer Yes");
   EXPECT_EQ(log[4][4], u"OK");

@@ -76,7 +76,7 @@ WindowHandle WaitForWindow(std::u16string_view className) {
   return 0;
 }
 
-class Messaging : public TempMachine {};
+class Messaging : public MachineTest {};
 
 } // namespace
 

@@ -51,7 +51,7 @@ std::string RunCaptured(std::u16string_view commandLine, uint32_t& exitCode,
   return output;
 }
 
-class Processes : public TempMachine {};
+class Processes : public MachineTest {};
 
 } // namespace
 
@@ -92,7 +92,7 @@ TEST_F(Processes, ChildGetsItsArgumentsAndTheExactCommandLine) {
   EXPECT_NE(output.find("exe=Z:" + Utf16ToUtf8(exe) + "\n"), std::string::npos) << output;
   EXPECT_NE(output.find("elevated=\n"), std::string::npos);
 
-  auto log = host::ReadMachineLog(host::MachineLog::Process);
+  auto log = LogRecords(platform::host::MachineLogKind::Process);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].at(1), line);
   EXPECT_EQ(log[0].back(), u"user");

@@ -22,7 +22,7 @@ int ResourceRole(const std::vector<std::string>& args) {
 
 const bool resourceRole = RunChildRoleIfAsked("resource", ResourceRole);
 
-class Resources : public TempMachine {
+class Resources : public MachineTest {
 protected:
   std::u16string Path(const char* name) { return Utf8ToUtf16(Root() + "/" + name); }
 };

@@ -29,7 +29,7 @@ std::string ReadText(const std::filesystem::path& path) {
   return text.str();
 }
 
-class Shell : public TempMachine {
+class Shell : public MachineTest {
 protected:
   // The test binary installed as C:\Setup\Setup.exe.
   std::u16string InstallSetup() {
@@ -59,7 +59,7 @@ TEST_F(Shell, RunasStartsAnElevatedCopy) {
   ASSERT_TRUE(info.process);
   ASSERT_EQ(MsgWaitForObjects(std::vector<Waitable*>{info.process.get()}, 10000), WaitObject0);
   EXPECT_EQ(ReadText(result), "1|\"C:\\Setup\\Setup.exe\" --kova-child record " + result);
-  auto log = host::ReadMachineLog(host::MachineLog::Shell);
+  auto log = LogRecords(platform::host::MachineLogKind::Shell);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0][0], u"runas");
   EXPECT_EQ(log[0][4].substr(0, 8), u"started ");
@@ -75,8 +75,8 @@ TEST_F(Shell, RefusedElevationIsCancelledAndStartsNothing) {
   info.file = setup;
   EXPECT_FALSE(ShellExecuteEx(info));
   EXPECT_EQ(GetLastError(), ErrorCancelled);
-  EXPECT_TRUE(host::ReadMachineLog(host::MachineLog::Process).empty());
-  auto log = host::ReadMachineLog(host::MachineLog::Shell);
+  EXPECT_TRUE(LogRecords(platform::host::MachineLogKind::Process).empty());
+  auto log = LogRecords(platform::host::MachineLogKind::Shell);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1][4], u"cancelled");
 }
@@ -103,7 +103,7 @@ TEST_F(Shell, OpenOfDocumentsUrlsAndTheShellIsLoggedAndMissingFilesFail) {
     else
       EXPECT_EQ(result, c.expected) << Utf16ToUtf8(c.file);
   }
-  auto log = host::ReadMachineLog(host::MachineLog::Shell);
+  auto log = LogRecords(platform::host::MachineLogKind::Shell);
   ASSERT_EQ(log.size(), std::size(cases));
   for (size_t i = 0; i < log.size(); ++i) {
     EXPECT_EQ(log[i][1], cases[i].file);
@@ -113,7 +113,7 @@ TEST_F(Shell, OpenOfDocumentsUrlsAndTheShellIsLoggedAndMissingFilesFail) {
 
 TEST_F(Shell, AssociationNoticeIsLogged) {
   SHChangeNotify(ShcneAssocChanged, ShcnfFlush);
-  auto log = host::ReadMachineLog(host::MachineLog::Assoc);
+  auto log = LogRecords(platform::host::MachineLogKind::Association);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0][0], u"SHCNE_ASSOCCHANGED");
   EXPECT_EQ(log[0][1], u"0x1000");

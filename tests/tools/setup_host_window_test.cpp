@@ -10,7 +10,7 @@ using namespace platform;
 
 namespace {
 
-class SetupHostWindow : public TempMachine {
+class SetupHostWindow : public MachineTest {
 protected:
   // Starts setup-host window with its output on a pipe; returns after its first line.
   std::unique_ptr<Process> Start(std::u16string_view arguments, std::string& firstLine) {
@@ -35,7 +35,7 @@ protected:
   }
   void TearDown() override {
     CloseHandle(output_);
-    TempMachine::TearDown();
+    MachineTest::TearDown();
   }
   FileHandle output_ = InvalidFileHandle;
 };

@@ -1,19 +1,68 @@
-// Host backend: the machine's append-only logs.
+// The machine's logs: escaped tab-separated records, each appended with one write.
 #include "platform/host/machine_log.h"
 
+#include "platform/errors.h"
 #include "platform/host/machine.h"
 #include "platform/host/run_files.h"
 #include "platform/text.h"
 
-#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace platform::host {
 namespace {
 
-std::string Escape(std::u16string_view field) {
+constexpr MachineLogKind Kinds[] = {MachineLogKind::MessageBox, MachineLogKind::Shell,
+                                    MachineLogKind::Process, MachineLogKind::Association};
+
+bool IsElevated() {
+  const char* value = std::getenv("SETUP_HOST_ELEVATED");
+  return value && std::string_view(value) == "1";
+}
+
+std::string UtcNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+} // namespace
+
+const char* MachineLogName(MachineLogKind kind) {
+  switch (kind) {
+  case MachineLogKind::MessageBox:
+    return "messagebox";
+  case MachineLogKind::Shell:
+    return "shell";
+  case MachineLogKind::Process:
+    return "process";
+  case MachineLogKind::Association:
+    return "assoc";
+  }
+  return "";
+}
+
+bool MachineLogKindFromName(std::string_view name, MachineLogKind& kind) {
+  for (auto k : Kinds) {
+    if (name == MachineLogName(k)) {
+      kind = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string MachineLogPath(MachineLogKind kind) {
+  return MachineRoot() + "/" + MachineLogName(kind) + ".log";
+}
+
+std::string EscapeLogField(std::u16string_view field) {
   std::string out;
   for (char c : Utf16ToUtf8(field)) {
     switch (c) {
@@ -36,71 +85,106 @@ std::string Escape(std::u16string_view field) {
   return out;
 }
 
-std::u16string Unescape(std::string_view field) {
+bool UnescapeLogField(std::string_view text, std::u16string& field) {
   std::string out;
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] != '\\' || i + 1 == field.size()) {
-      out += field[i];
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
       continue;
     }
-    char next = field[++i];
-    out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    if (++i == text.size())
+      return false;
+    switch (text[i]) {
+    case '\\':
+      out += '\\';
+      break;
+    case 't':
+      out += '\t';
+      break;
+    case 'n':
+      out += '\n';
+      break;
+    case 'r':
+      out += '\r';
+      break;
+    default:
+      return false;
+    }
   }
-  return Utf8ToUtf16(out);
+  field = Utf8ToUtf16(out);
+  return true;
 }
 
-} // namespace
-
-std::string MachineLogPath(MachineLog log) {
-  const char* name = log == MachineLog::MessageBox ? "messagebox.log"
-                     : log == MachineLog::Shell    ? "shell.log"
-                     : log == MachineLog::Process  ? "process.log"
-                                                   : "assoc.log";
-  return MachineRoot() + "/" + name;
-}
-
-bool AppendMachineLog(MachineLog log, std::initializer_list<std::u16string_view> fields) {
-  std::string line;
-  for (auto field : fields)
-    line += Escape(field) + "\t";
-  line += IsElevatedProcess() ? "elevated\n" : "user\n";
-  if (RunFolder("").empty())
-    return false; // the machine root cannot be made
-  // O_APPEND with one write per record: records of several processes never interleave.
-  int fd = ::open(MachineLogPath(log).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0)
+bool AppendMachineLog(MachineLogKind kind, const std::vector<std::u16string>& fields) {
+  std::string line =
+      UtcNow() + "\t" + std::to_string(::getpid()) + "\t" + (IsElevated() ? "elevated" : "user");
+  for (const auto& field : fields)
+    line += "\t" + EscapeLogField(field);
+  line += "\n";
+  if (RunFolder("").empty()) {
+    SetLastError(ErrorPathNotFound);
     return false;
+  }
+  int fd = ::open(MachineLogPath(kind).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    SetLastError(ErrorAccessDenied);
+    return false;
+  }
+  // One record, one write under the lock: records of several processes never interleave.
+  ::flock(fd, LOCK_EX);
   bool written = WriteFully(fd, line.data(), line.size());
-  return ::close(fd) == 0 && written;
+  if (::close(fd) != 0 || !written) {
+    SetLastError(ErrorDiskFull);
+    return false;
+  }
+  return true;
 }
 
-std::vector<std::vector<std::u16string>> ReadMachineLog(MachineLog log) {
-  std::vector<std::vector<std::u16string>> records;
+bool ReadMachineLog(MachineLogKind kind, std::vector<MachineLogRecord>& records,
+                    std::string& error) {
+  records.clear();
   std::string content;
-  if (!ReadWholeFile(MachineLogPath(log), content))
-    return records;
-  size_t start = 0;
+  if (!ReadWholeFile(MachineLogPath(kind), content))
+    return true; // no log yet: no records
+  size_t start = 0, lineNumber = 0;
   while (start < content.size()) {
     size_t eol = content.find('\n', start);
+    std::string_view line(content.data() + start,
+                          (eol == std::string::npos ? content.size() : eol) - start);
+    ++lineNumber;
+    std::vector<std::string_view> parts;
+    for (size_t from = 0;;) {
+      size_t tab = line.find('\t', from);
+      parts.push_back(line.substr(from, tab == std::string_view::npos ? tab : tab - from));
+      if (tab == std::string_view::npos)
+        break;
+      from = tab + 1;
+    }
+    MachineLogRecord record;
+    char* end = nullptr;
+    bool ok = parts.size() >= 3 && (parts[2] == "elevated" || parts[2] == "user");
+    if (ok) {
+      record.time = std::string(parts[0]);
+      std::string pid(parts[1]);
+      record.pid = std::strtol(pid.c_str(), &end, 10);
+      ok = !pid.empty() && *end == 0;
+      record.elevated = parts[2] == "elevated";
+    }
+    for (size_t i = 3; ok && i < parts.size(); ++i) {
+      std::u16string field;
+      ok = UnescapeLogField(parts[i], field);
+      record.fields.push_back(field);
+    }
+    if (!ok) {
+      error = MachineLogPath(kind) + ":" + std::to_string(lineNumber) + ": not a log record";
+      return false;
+    }
+    records.push_back(std::move(record));
     if (eol == std::string::npos)
       break;
-    std::vector<std::u16string> fields;
-    size_t fieldStart = start;
-    for (size_t i = start; i <= eol; ++i) {
-      if (i == eol || content[i] == '\t') {
-        fields.push_back(Unescape(std::string_view(content).substr(fieldStart, i - fieldStart)));
-        fieldStart = i + 1;
-      }
-    }
-    records.push_back(std::move(fields));
     start = eol + 1;
   }
-  return records;
-}
-
-bool IsElevatedProcess() {
-  const char* value = std::getenv("SETUP_HOST_ELEVATED");
-  return value && std::string_view(value) == "1";
+  return true;
 }
 
 } // namespace platform::host

@@ -120,8 +120,8 @@ int MessageBox(WindowHandle, std::u16string_view text, std::u16string_view capti
       if (SameTextIgnoringCase(b.name, answer))
         chosen = &b;
   }
-  host::AppendMachineLog(host::MachineLog::MessageBox,
-                         {caption, text, names, IconOf(type),
+  host::AppendMachineLog(host::MachineLogKind::MessageBox,
+                         {std::u16string(caption), std::u16string(text), names, IconOf(type),
                           chosen ? std::u16string(chosen->name) : u"invalid answer " + answer});
   if (!chosen) {
     SetLastError(ErrorInvalidParameter);

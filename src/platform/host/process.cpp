@@ -236,8 +236,9 @@ std::unique_ptr<Process> CreateProcess(std::u16string_view commandLine,
     SetLastError(ErrorNotEnoughMemory);
     return nullptr;
   }
-  host::AppendMachineLog(host::MachineLog::Process,
-                         {imagePath, commandLine, startup.elevated ? u"runas" : u"open",
+  host::AppendMachineLog(host::MachineLogKind::Process,
+                         {imagePath, std::u16string(commandLine),
+                          startup.elevated ? u"runas" : u"open",
                           startup.showWindow ? u"shown" : u"hidden"});
   return std::make_unique<Process>(pid, pidFd);
 }

@@ -81,9 +81,9 @@ bool Exists(const std::string& hostPath, bool& parentExists) {
 }
 
 void Log(const ShellExecuteInfo& info, std::u16string_view outcome) {
-  host::AppendMachineLog(host::MachineLog::Shell,
+  host::AppendMachineLog(host::MachineLogKind::Shell,
                          {info.verb.empty() ? u"open" : info.verb, info.file, info.parameters,
-                          info.directory, outcome});
+                          info.directory, std::u16string(outcome)});
 }
 
 bool Fail(const ShellExecuteInfo& info, uint32_t error) {
@@ -163,8 +163,8 @@ void SHChangeNotify(uint32_t eventId, uint32_t flags) {
   std::u16string event = Utf8ToUtf16(text);
   std::snprintf(text, sizeof text, "0x%04X", flags);
   host::AppendMachineLog(
-      host::MachineLog::Assoc,
-      {eventId == ShcneAssocChanged ? u"SHCNE_ASSOCCHANGED" : event.c_str(), Utf8ToUtf16(text)});
+      host::MachineLogKind::Association,
+      {eventId == ShcneAssocChanged ? u"SHCNE_ASSOCCHANGED" : event, Utf8ToUtf16(text)});
 }
 
 bool SaveShellLink(std::u16string_view linkPath, std::u16string_view targetPath) {

@@ -19,7 +19,7 @@ int ChatterRole(const std::vector<std::string>& args) {
 
 const bool chatterRole = RunChildRoleIfAsked("chatter", ChatterRole);
 
-class ProcessHelper : public TempMachine {};
+class ProcessHelper : public MachineTest {};
 
 } // namespace
 

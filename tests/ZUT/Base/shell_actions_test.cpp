@@ -8,7 +8,7 @@
 using namespace zut;
 
 namespace {
-class ShellActions : public TempMachine {};
+class ShellActions : public MachineTest {};
 } // namespace
 
 TEST_F(ShellActions, LinksNeedAnExistingTargetFileAndReadBack) {
@@ -29,8 +29,8 @@ TEST_F(ShellActions, OpenAndAssociationNoticeReachTheShell) {
   EXPECT_TRUE(ShellOpen(u"https://example.invalid/kova", u""));
   EXPECT_FALSE(ShellOpen(u"C:\\missing.txt", u""));
   NotifyAssocChanged();
-  EXPECT_EQ(platform::host::ReadMachineLog(platform::host::MachineLog::Shell).size(), 2u);
-  EXPECT_EQ(platform::host::ReadMachineLog(platform::host::MachineLog::Assoc).size(), 1u);
+  EXPECT_EQ(LogRecords(platform::host::MachineLogKind::Shell).size(), 2u);
+  EXPECT_EQ(LogRecords(platform::host::MachineLogKind::Association).size(), 1u);
   EXPECT_EQ(FindWindowByClass(u"TKOVA2MainW"), 0u);
   platform::WindowHandle window =
       platform::CreateWindow(u"TKOVA2MainW", platform::WindowKind::TopLevel, {});
