@@ -157,7 +157,8 @@ bool IsMainThread();
 void Synchronize(const std::function<void()>& fn);
 
 // A thread that can be waited for with the functions above (signalled when its function has
-// returned). Joined by the destructor.
+// returned). Joined by the destructor. The function must catch its own exceptions: one that
+// escapes ends the process, as an unhandled exception in a thread does on Windows.
 class Thread : public Waitable {
 public:
   explicit Thread(std::function<void()> fn);
