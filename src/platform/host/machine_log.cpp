@@ -118,8 +118,10 @@ bool UnescapeLogField(std::string_view text, std::u16string& field) {
 bool AppendMachineLog(MachineLogKind kind, const std::vector<std::u16string>& fields) {
   std::string line =
       UtcNow() + "\t" + std::to_string(::getpid()) + "\t" + (IsElevated() ? "elevated" : "user");
-  for (const auto& field : fields)
-    line += "\t" + EscapeLogField(field);
+  for (const auto& field : fields) {
+    line += '\t';
+    line += EscapeLogField(field);
+  }
   line += "\n";
   if (RunFolder("").empty()) {
     SetLastError(ErrorPathNotFound);

@@ -107,8 +107,11 @@ int MessageBox(WindowHandle, std::u16string_view text, std::u16string_view capti
   if (defaultIndex >= buttons.size())
     defaultIndex = 0; // Windows falls back to the first button too
   std::u16string names;
-  for (const auto& b : buttons)
-    names += (names.empty() ? u"" : u",") + std::u16string(b.name);
+  for (const auto& b : buttons) {
+    if (!names.empty())
+      names += u',';
+    names += b.name;
+  }
 
   const Button* chosen = &buttons[defaultIndex];
   std::string scripted;
@@ -120,9 +123,10 @@ int MessageBox(WindowHandle, std::u16string_view text, std::u16string_view capti
       if (SameTextIgnoringCase(b.name, answer))
         chosen = &b;
   }
-  host::AppendMachineLog(host::MachineLogKind::MessageBox,
-                         {std::u16string(caption), std::u16string(text), names, IconOf(type),
-                          chosen ? std::u16string(chosen->name) : u"invalid answer " + answer});
+  host::AppendMachineLog(
+      host::MachineLogKind::MessageBox,
+      {std::u16string(caption), std::u16string(text), names, IconOf(type),
+       chosen ? std::u16string(chosen->name) : std::u16string(u"invalid answer ").append(answer)});
   if (!chosen) {
     SetLastError(ErrorInvalidParameter);
     return 0;
