@@ -116,7 +116,7 @@ bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size())
     return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (CharUpper(a[i]) != CharUpper(b[i]))
+    if (a[i] != b[i] && CharUpper(a[i]) != CharUpper(b[i]))
       return false;
   return true;
 }
