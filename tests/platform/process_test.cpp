@@ -128,6 +128,10 @@ TEST_F(Processes, FailuresAreWindowsErrors) {
   std::filesystem::permissions(text, std::filesystem::perms::owner_all);
   EXPECT_FALSE(CreateProcess(Utf8ToUtf16(text)));
   EXPECT_EQ(GetLastError(), ErrorBadExeFormat);
+  ProcessStartup missingFolder;
+  missingFolder.currentDirectory = Utf8ToUtf16(Root() + "/no-such-folder");
+  EXPECT_FALSE(CreateProcess(ChildCommandLine(u"echo 0"), missingFolder));
+  EXPECT_EQ(GetLastError(), ErrorDirectory);
   std::u16string image;
   EXPECT_FALSE(QueryProcessImageName(0x7FFFFFF0, image));
 }

@@ -93,8 +93,13 @@ std::u16string FullWindowsPath(std::u16string_view program, const std::string& h
   return std::u16string(program);
 }
 
+// What the child reports when it cannot enter the working folder (errno values are smaller).
+constexpr int ChdirFailed = 0x10000;
+
 uint32_t ExecError(int error) {
   switch (error) {
+  case ChdirFailed:
+    return ErrorDirectory; // as CreateProcess answers for a working folder that is not one
   case ENOENT:
     return ErrorFileNotFound;
   case ENOEXEC:
@@ -196,7 +201,7 @@ std::unique_ptr<Process> CreateProcess(std::u16string_view commandLine,
         _exit(127);
     int error = 0;
     if (!hostFolder.empty() && ::chdir(hostFolder.c_str()) != 0)
-      error = errno;
+      error = ChdirFailed;
     if (!error) {
       ::execve(hostPath.c_str(), argv.data(), envp.data());
       error = errno;
