@@ -14,8 +14,13 @@
 //   messages sent to its own windows, so two threads (or processes) sending to each other do
 //   not deadlock.
 // - Synchronize runs its function on the main thread (the process's first thread), delivered
-//   by that thread's GetMessage, PeekMessage and MsgWaitForObjects; the caller blocks until it
-//   has run, and an exception it raised is raised again in the caller.
+//   by that thread's GetMessage, PeekMessage and MsgWaitForObjects (and while it waits for a
+//   send of its own); the caller blocks until it has run, and an exception it raised is
+//   raised again in the caller. A function that must not run in the middle of a send should
+//   not be handed over while the main thread sends.
+// - An exception a window procedure raises for a message sent from another thread of the
+//   process is raised again in the sender; for one from another process, the receiver writes
+//   it to its standard error and the sender's call fails with ErrorInvalidFunction.
 // - Windows of a thread that ends are destroyed with it; sends to them fail.
 //
 // Failures set the last-error code (platform/errors.h): ErrorInvalidWindowHandle for a handle
