@@ -2,6 +2,7 @@
 // afterwards; and the test binary started again to play another process.
 #pragma once
 
+#include "platform/host/host_config.h"
 #include "platform/host/machine_log.h"
 #include "platform/process.h"
 
@@ -63,6 +64,14 @@ protected:
     std::filesystem::remove_all(root_, ignored);
   }
   const std::string& Root() const { return root_; }
+  // host.ini of a standard user (whose processes run elevated only through "runas"), who
+  // answers the elevation prompt as given.
+  void StandardUser(bool acceptsElevation = true) const {
+    platform::host::HostConfig config;
+    config.admin = false;
+    config.elevationAccepted = acceptsElevation;
+    ASSERT_TRUE(platform::host::SaveHostConfig(root_, config));
+  }
   // Drive C: of the machine (drive_c behind dosdevices/c:, and Z: for the Linux root as every
   // machine has it), so that C:\ paths resolve.
   std::filesystem::path DriveC() const {

@@ -79,6 +79,7 @@ TEST(CommandLineSplit, FollowsTheCRuntimeRules) {
 }
 
 TEST_F(Processes, ChildGetsItsArgumentsAndTheExactCommandLine) {
+  StandardUser();
   std::u16string line = ChildCommandLine(u"echo 5 \"two words\" a\\\\\\\"b  /PATH=\"C:\\x y\\\"");
   uint32_t code = 0;
   std::string output = RunCaptured(line, code);

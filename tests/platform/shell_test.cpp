@@ -1,6 +1,5 @@
 #include "machine_fixture.h"
 #include "platform/errors.h"
-#include "platform/host/host_config.h"
 #include "platform/host/machine_log.h"
 #include "platform/host/shell_link.h"
 #include "platform/shell.h"
@@ -38,16 +37,12 @@ protected:
     std::filesystem::copy_file("/proc/self/exe", folder / "Setup.exe");
     return u"C:\\Setup\\Setup.exe";
   }
-  void RefuseElevation() {
-    host::HostConfig config;
-    config.elevationAccepted = false;
-    ASSERT_TRUE(host::SaveHostConfig(Root(), config));
-  }
 };
 
 } // namespace
 
 TEST_F(Shell, RunasStartsAnElevatedCopy) {
+  StandardUser();
   std::u16string setup = InstallSetup();
   std::string result = Root() + "/result.txt";
   ShellExecuteInfo info;
@@ -68,7 +63,7 @@ TEST_F(Shell, RunasStartsAnElevatedCopy) {
 
 TEST_F(Shell, RefusedElevationIsCancelledAndStartsNothing) {
   std::u16string setup = InstallSetup();
-  RefuseElevation();
+  StandardUser(false);
   EXPECT_LE(ShellExecute(u"runas", setup, u"--kova-child record x", u"", SwShowNormal), 32);
   ShellExecuteInfo info;
   info.verb = u"runas";

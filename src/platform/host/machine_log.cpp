@@ -2,6 +2,7 @@
 #include "platform/host/machine_log.h"
 
 #include "platform/errors.h"
+#include "platform/host/host_config.h"
 #include "platform/host/machine.h"
 #include "platform/host/run_files.h"
 #include "platform/text.h"
@@ -18,9 +19,10 @@ namespace {
 constexpr MachineLogKind Kinds[] = {MachineLogKind::MessageBox, MachineLogKind::Shell,
                                     MachineLogKind::Process, MachineLogKind::Association};
 
+// An administrator's processes run elevated; a standard user's when started through "runas".
 bool IsElevated() {
   const char* value = std::getenv("SETUP_HOST_ELEVATED");
-  return value && std::string_view(value) == "1";
+  return LoadHostConfig().admin || (value && std::string_view(value) == "1");
 }
 
 std::string UtcNow() {
