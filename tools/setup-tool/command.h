@@ -48,5 +48,6 @@ int CmdPack(const Args& args);
 int CmdList(const Args& args);
 int CmdExtract(const Args& args);
 int CmdVerify(const Args& args);
+int CmdLng(const Args& args);
 
 } // namespace setup_tool

@@ -37,6 +37,7 @@ const std::vector<Command> commands = {
     {"list", "list the files of a package", CmdList},
     {"extract", "write the files of a package into a folder", CmdExtract},
     {"verify", "check a package", CmdVerify},
+    {"lng", "check language files against English", CmdLng},
 };
 
 void PrintUsage(FILE* out) {
