@@ -4,10 +4,12 @@
 #include "ZUT/Base/command_line.h"
 #include "ZUT/Base/file_system.h"
 #include "ZUT/Base/format.h"
+#include "ZUT/Base/message_window.h"
 #include "ZUT/Base/strings.h"
 #include "core/setup_errors.h"
 
 #include <algorithm>
+#include <cstring>
 
 TSetup* SetupInstance = nullptr;
 TSetupThreadClass SetupThreadClass = nullptr;
@@ -19,9 +21,15 @@ TSetup::TSetup(std::u16string_view commandLine, const TSetupPackageSource& packa
       throw EInstallerGeneralError(u"Setup is malformed");
     productInfo_ = ProductInfoClass->Create();
     resources_ = std::make_unique<TSetupResources>(packages);
+    handle_ =
+        zut::AllocateHWnd(u"TSetup", [this](platform::WindowHandle window, uint32_t message,
+                                            platform::WParam wParam, platform::LParam lParam) {
+          return WindowProc(window, message, wParam, lParam);
+        });
     ParseCommandLine(commandLine);
   } catch (...) {
-    // A half-made object must not stay reachable.
+    // A half-made object must not stay reachable, nor its window deliver to it.
+    zut::DeallocateHWnd(handle_);
     SetupInstance = nullptr;
     throw;
   }
@@ -29,6 +37,7 @@ TSetup::TSetup(std::u16string_view commandLine, const TSetupPackageSource& packa
 
 TSetup::~TSetup() {
   thread_.reset();
+  zut::DeallocateHWnd(handle_);
   productInfo_.reset();
   resources_.reset();
   if (SetupInstance == this)
@@ -141,6 +150,39 @@ void TSetup::RemoveListener(const std::shared_ptr<IInstallerNotify>& listener) {
   auto at = std::find(listeners_.begin(), listeners_.end(), listener);
   if (at != listeners_.end())
     listeners_.erase(at);
+}
+
+void TSetup::Notify(int32_t code, intptr_t param) {
+  platform::SendMessage(handle_, platform::WmUser, static_cast<platform::WParam>(code), param);
+}
+
+void TSetup::NotifyText(int32_t code, std::u16string_view text) {
+  platform::CopyDataStruct data;
+  data.dwData = static_cast<uintptr_t>(code);
+  data.cbData = static_cast<uint32_t>(text.size() * sizeof(char16_t));
+  data.lpData = text.data();
+  platform::SendMessage(handle_, platform::WmCopyData, handle_,
+                        reinterpret_cast<platform::LParam>(&data));
+}
+
+platform::LResult TSetup::WindowProc(platform::WindowHandle window, uint32_t message,
+                                     platform::WParam wParam, platform::LParam lParam) {
+  if (message == platform::WmUser) {
+    DispatchNotification(static_cast<int32_t>(wParam), lParam);
+    return 0;
+  }
+  const auto* data = reinterpret_cast<const platform::CopyDataStruct*>(lParam);
+  // Only our own NotifyText says wParam = Handle; anything else sent here is not ours. An
+  // empty text may arrive without a data pointer and still clears a status line.
+  if (message == platform::WmCopyData && data && (data->lpData || data->cbData == 0) &&
+      wParam == handle_) {
+    std::u16string text(data->cbData / sizeof(char16_t), u'\0');
+    if (!text.empty())
+      std::memcpy(text.data(), data->lpData, text.size() * sizeof(char16_t));
+    DispatchNotification(static_cast<int32_t>(data->dwData), reinterpret_cast<intptr_t>(&text));
+    return 1;
+  }
+  return platform::DefWindowProc(window, message, wParam, lParam);
 }
 
 void TSetup::DispatchNotification(int32_t code, intptr_t param) {

@@ -16,6 +16,7 @@
 #include "ZUT/Base/string_list.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources.h"
+#include "platform/messaging.h"
 
 #include <cstdint>
 #include <memory>
@@ -67,8 +68,9 @@ extern TSetupThreadClass SetupThreadClass;
 
 class TSetup {
 public:
-  // Makes itself SetupInstance, creates the product description from ProductInfoClass and
-  // the resources from the package source, then decides mode, flags and destination from
+  // Makes itself SetupInstance, creates the product description from ProductInfoClass, the
+  // resources from the package source and the message window (on the main thread only:
+  // EInvalidOperation elsewhere), then decides mode, flags and destination from
   // the command-line text. Raises EInstallerGeneralError "Setup is malformed" when no
   // product class is registered.
   explicit TSetup(std::u16string_view commandLine,
@@ -96,6 +98,12 @@ public:
   bool HasErrors() const;
   void AddListener(const std::shared_ptr<IInstallerNotify>& listener);
   void RemoveListener(const std::shared_ptr<IInstallerNotify>& listener);
+  // A synchronous send to Handle: returns when every listener has run on the main thread.
+  // Callable from any thread.
+  void Notify(int32_t code, intptr_t param);
+  // The same with a text, sent as WM_COPYDATA (a copy of its UTF-16 characters); the
+  // listeners get the address of a std::u16string that lives while they run.
+  void NotifyText(int32_t code, std::u16string_view text);
   // Under Lock: snFinished ends the run (and a cancelled one adds "Common"/"E4" to the
   // errors); then every listener, the last registered first.
   void DispatchNotification(int32_t code, intptr_t param);
@@ -120,14 +128,19 @@ public:
   TSetupProductInfo& ProductInfo() { return *productInfo_; }
   TSetupResources& Resources() { return *resources_; }
   TSetupState State() const { return state_; }
+  // The hidden message window of the main thread, of the class "TSetup".
+  platform::WindowHandle Handle() const { return handle_; }
   TSetupWorker* Thread() const { return thread_.get(); }
 
 private:
   friend void AddError(std::u16string_view text);
+  platform::LResult WindowProc(platform::WindowHandle window, uint32_t message,
+                               platform::WParam wParam, platform::LParam lParam);
 
   TZUTIniFile settings_;
   std::u16string destPath_;
   TZUTStringList errors_;
+  platform::WindowHandle handle_ = 0;
   std::vector<std::shared_ptr<IInstallerNotify>> listeners_;
   mutable std::recursive_mutex lock_;
   TSetupMode mode_ = smInstall;

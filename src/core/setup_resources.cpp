@@ -10,6 +10,7 @@
 #include "core/setup.h"
 #include "core/setup_errors.h"
 #include "core/setup_product_info.h"
+#include "platform/resources.h"
 #include "platform/shell_folders.h"
 #include "platform/system.h"
 
@@ -166,4 +167,29 @@ void TSetupResources::InitializeLanguages() {
   const std::u16string extension = zut::ExtractExt(fileName);
   langName_ = fileName.substr(0, fileName.size() - extension.size());
   strings_.Merge(language, true);
+}
+
+namespace {
+
+// A raw-data resource of the running executable, read in place.
+std::unique_ptr<TStream> OpenResource(std::u16string_view name) {
+  const void* data = nullptr;
+  uint64_t size = 0;
+  if (!platform::FindResource(name, platform::RtRcData, data, size))
+    RaiseLastOSError();
+  return std::make_unique<TMemoryViewStream>(data, static_cast<size_t>(size));
+}
+
+} // namespace
+
+TSetupPackageStreams OpenExecutablePackages() {
+  TSetupPackageStreams streams;
+  streams.Setup = OpenResource(u"SETUP");
+  const std::u16string executable = zut::GetExeFileName();
+  if (zut::SameTextLocale(zut::ExtractName(executable), u"Uninstall.exe"))
+    streams.Product = std::make_unique<TFileStream>(zut::ChangeExt(executable, u".dat"),
+                                                    fmOpenRead | fmShareDenyNone);
+  else
+    streams.Product = OpenResource(u"PRODUCT");
+  return streams;
 }

@@ -2,9 +2,11 @@
 #include "product/product_info_kova.h"
 
 #include "ZUT/Base/file_system.h"
+#include "ZUT/Base/window_search.h"
 #include "core/action_extract.h"
 #include "core/setup.h"
 #include "core/setup_app_repo.h"
+#include "platform/process.h"
 
 const TSetupProductInfoClass ProductInfoKOVAClass = {
     u"TProductInfoKOVA", [] { return std::unique_ptr<TSetupProductInfo>(new TProductInfoKOVA); }};
@@ -21,6 +23,13 @@ std::u16string TProductInfoKOVA::GetDefaultPath() {
     if (TSetupAppRepo::Find(name, folder))
       return folder;
   }
+  // The running player shows where it lives.
+  const platform::WindowHandle player = zut::FindWindowByClass(u"DURAVAvazOzod");
+  uint32_t processId = 0;
+  std::u16string image;
+  if (player && platform::GetWindowThreadProcessId(player, &processId) &&
+      platform::QueryProcessImageName(processId, image))
+    return zut::ExtractFolder(image);
   return TSetupProductInfo::GetDefaultPath();
 }
 

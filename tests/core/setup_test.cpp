@@ -175,6 +175,58 @@ TEST_F(SetupTest, NotificationsReachListenersLastRegisteredFirst) {
   EXPECT_EQ(s.Errors()[0], u"Cancelled");
 }
 
+// Records each notification with whether it ran on the main thread, and status texts.
+class ThreadCheckingListener : public IInstallerNotify {
+public:
+  void Notify(int32_t code, intptr_t param) override {
+    std::string entry = std::to_string(code) + (platform::IsMainThread() ? "@main" : "@other");
+    if (code == snStatusText)
+      entry += ":" + platform::Utf16ToUtf8(*reinterpret_cast<const std::u16string*>(param));
+    log.push_back(entry);
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(SetupTest, WorkerNotificationsAreDeliveredOnTheMainThreadInOrder) {
+  TSetup& s = Create(u"");
+  auto listener = std::make_shared<ThreadCheckingListener>();
+  s.AddListener(listener);
+  platform::Thread worker([&s] {
+    s.Notify(snProgress, 1);
+    s.NotifyText(snStatusText, u"Extracting \u00e9");
+    s.NotifyText(snStatusText, u"");
+    s.Notify(snFinished, 0);
+  });
+  platform::Waitable* objects[] = {&worker};
+  EXPECT_EQ(platform::MsgWaitForObjects(objects, 10000), platform::WaitObject0);
+  EXPECT_EQ(listener->log, (std::vector<std::string>{"2@main", "4@main:Extracting \xC3\xA9",
+                                                     "4@main:", "1@main"}));
+  EXPECT_EQ(s.State(), ssFinished);
+
+  // A WM_COPYDATA that does not name the window itself as its sender reaches no listener.
+  listener->log.clear();
+  const std::u16string text = u"foreign";
+  platform::CopyDataStruct data{snStatusText, static_cast<uint32_t>(text.size() * 2), text.data()};
+  EXPECT_EQ(platform::SendMessage(s.Handle(), platform::WmCopyData, 0,
+                                  reinterpret_cast<platform::LParam>(&data)),
+            0);
+  EXPECT_TRUE(listener->log.empty());
+}
+
+TEST_F(SetupTest, CreatedOffTheMainThreadFails) {
+  std::u16string message;
+  platform::Thread other([&] {
+    try {
+      Create(u"");
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+  });
+  other.Join();
+  EXPECT_EQ(message, u"Cannot create window in non-main thread");
+  EXPECT_EQ(SetupInstance, nullptr);
+}
+
 class FakeWorker : public TSetupWorker {
 public:
   static std::vector<std::string>& Log() {

@@ -1,6 +1,8 @@
 #include "ZUT/Base/file_system.h"
 #include "core/setup_app_repo.h"
 #include "core/setup_fixture.h"
+#include "platform/messaging.h"
+#include "platform/process.h"
 #include "product/product_info_kova.h"
 
 namespace {
@@ -78,6 +80,12 @@ TEST_F(ProductInfoKOVATest, DefaultFolderLookUps) {
   EXPECT_EQ(kova.GetDefaultPath(), setup->Resources().ProgramFilesFolder() + u"KOVA\\");
   EXPECT_EQ(setup->DestPath(), setup->Resources().ProgramFilesFolder() + u"KOVA\\");
 
+  // A running player (a window of its class in this very process) shows its folder.
+  const platform::WindowHandle player = platform::CreateWindow(
+      u"DURAVAvazOzod", platform::WindowKind::TopLevel, platform::DefWindowProc);
+  ASSERT_NE(player, 0u);
+  EXPECT_EQ(kova.GetDefaultPath(), zut::ExtractFolder(platform::GetModuleFileName()));
+
   zut::ForceDirectories(u"C:\\Old Kova\\");
   zut::ForceDirectories(u"C:\\New Kova\\");
   TSetupAppRepo::Register(u"KOVA3", u"C:\\Old Kova\\Uninstall.exe", u"", u"", u"");
@@ -86,6 +94,7 @@ TEST_F(ProductInfoKOVATest, DefaultFolderLookUps) {
   EXPECT_EQ(kova.GetDefaultPath(), u"C:\\New Kova\\");
   EXPECT_EQ(Kova(u"/AUTO").GetDefaultPath(), u"C:\\New Kova\\");
   EXPECT_EQ(setup->DestPath(), u"C:\\New Kova\\");
+  platform::DestroyWindow(player);
 }
 
 } // namespace
