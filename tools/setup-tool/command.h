@@ -48,5 +48,7 @@ int CmdPack(const Args& args);
 int CmdList(const Args& args);
 int CmdExtract(const Args& args);
 int CmdVerify(const Args& args);
+int CmdBuild(const Args& args);
+int CmdResources(const Args& args);
 
 } // namespace setup_tool

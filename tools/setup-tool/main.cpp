@@ -37,6 +37,8 @@ const std::vector<Command> commands = {
     {"list", "list the files of a package", CmdList},
     {"extract", "write the files of a package into a folder", CmdExtract},
     {"verify", "check a package", CmdVerify},
+    {"build", "build a setup executable from the stub and two package folders", CmdBuild},
+    {"resources", "list or extract the resources attached to an executable", CmdResources},
 };
 
 void PrintUsage(FILE* out) {
