@@ -104,9 +104,6 @@ TEST_F(Processes, UnquotedProgramPathWithBlanksAndElevation) {
   // starts its helper.
   auto folder = std::filesystem::path(Root()) / "drive_c" / "Program Files" / "KOVA";
   std::filesystem::create_directories(folder);
-  std::filesystem::create_directories(std::filesystem::path(Root()) / "dosdevices");
-  std::filesystem::create_symlink("../drive_c",
-                                  std::filesystem::path(Root()) / "dosdevices" / "c:");
   std::filesystem::copy_file("/proc/self/exe", folder / "Elevator.exe");
   uint32_t code = 1;
   ProcessStartup elevated;
