@@ -42,7 +42,7 @@ std::string RunCaptured(std::u16string_view commandLine, uint32_t& exitCode,
   if (process) {
     char buffer[4096];
     uint32_t read = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, read) && read > 0)
+    while (platform::ReadFile(readEnd, buffer, sizeof buffer, read) && read > 0)
       output.append(buffer, read);
     WaitForSingleObject(*process, Infinite);
     process->GetExitCode(exitCode);
