@@ -4,6 +4,7 @@
 // HKCU\Software\KOVA\ElevatorCalls, so that a test can check exactly which switches arrived
 // and in which order the calls came. It performs no integration of its own.
 #include "ZUT/Base/command_line.h"
+#include "ZUT/Base/strings.h"
 #include "platform/errors.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -25,10 +26,21 @@ int Fail(const char* what, uint32_t error) {
   return 1;
 }
 
+// The command line after the program's path. The setup starts this program by its full path
+// unquoted, which may contain blanks ("C:\Program Files\..."), so the path the system found is
+// taken off as a whole; a quoted or otherwise written path goes by the usual first token.
+std::u16string SwitchText() {
+  std::u16string line = GetCommandLine();
+  std::u16string self = GetModuleFileName();
+  if (!line.starts_with(u'"') && zut::StartsText(self, line))
+    return zut::Trim(std::u16string_view(line).substr(self.size()));
+  return GetCommandLineRest(line);
+}
+
 } // namespace
 
 int main() {
-  std::u16string switches = GetCommandLineRest(GetCommandLine());
+  std::u16string switches = SwitchText();
   RegKeyHolder key;
   uint32_t error = RegCreateKeyEx(HKeyCurrentUser, CallsKey, KeyAllAccess, key.Ref());
   if (error != ErrorSuccess)
