@@ -29,6 +29,7 @@ int CmdPack(const Args& args);
 int CmdList(const Args& args);
 int CmdExtract(const Args& args);
 int CmdVerify(const Args& args);
+int CmdLng(const Args& args);
 int CmdBuild(const Args& args);
 int CmdResources(const Args& args);
 
