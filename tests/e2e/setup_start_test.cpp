@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -139,6 +140,43 @@ TEST_F(SetupStart, AStandardUserRelaunchesElevatedOrEndsQuietlyWhenRefused) {
   EXPECT_TRUE(shell[0].fields[2].starts_with(u"/SKIPUAC=")) << Utf16ToUtf8(shell[0].fields[2]);
   EXPECT_TRUE(shell[0].fields[2].ends_with(u" /NOBACKUP"));
   EXPECT_EQ(shell[1].fields[4], u"cancelled");
+}
+
+// The installed uninstaller hands over to a copy in the temporary folder, which keeps the
+// installation folder as PATH; that copy started by hand without PATH refuses to run.
+TEST_F(SetupStart, TheUninstallerRunsOnlyFromItsTemporaryCopy) {
+  fs::path installed = fs::path(machine.DriveC()) / "KOVA";
+  fs::create_directories(installed / "data");
+  WriteAll(installed / "data" / "Uninstall.ini", "[Common]\r\n");
+  ASSERT_EQ(RunTool("setup-tool",
+                    {"pack", (installed / "Uninstall.dat").string(), (installed / "data").string()})
+                .ExitCode,
+            0);
+  fs::copy_file(Bin("KOVA-Setup.exe"), installed / "Uninstall.exe");
+
+  ToolOptions options;
+  options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
+  ASSERT_EQ(RunTool((installed / "Uninstall.exe").string(), {"/AUTO"}, options).ExitCode, 0);
+  // The copy is not waited for: wait for its box.
+  std::vector<host::MachineLogRecord> boxes;
+  for (int i = 0; i < 200 && boxes.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string error;
+    host::ReadMachineLog(host::MachineLogKind::MessageBox, boxes, error);
+  }
+  ExpectOneErrorBox(boxes, u"The wizard window is not available in this build.");
+  std::vector<host::MachineLogRecord> processes;
+  std::string error;
+  ASSERT_TRUE(host::ReadMachineLog(host::MachineLogKind::Process, processes, error)) << error;
+  ASSERT_FALSE(processes.empty());
+  EXPECT_EQ(processes.back().fields[1], u"\"C:\\Users\\user\\AppData\\Local\\Temp\\Uninstall.exe\" "
+                                        u"/PATH=\"C:\\KOVA\\\" /AUTO");
+
+  fs::remove(host::MachineLogPath(host::MachineLogKind::MessageBox));
+  fs::path temp = fs::path(machine.DriveC()) / "Users/user/AppData/Local/Temp";
+  EXPECT_TRUE(fs::exists(temp / "Uninstall.dat"));
+  ExpectOneErrorBox(Run((temp / "Uninstall.exe").string(), {"/AUTO"}),
+                    u"Cannot start the Uninstaller");
 }
 
 } // namespace
