@@ -9,6 +9,8 @@
 #include "ZUT/Base/text_encoding.h"
 #include "core/setup.h"
 #include "core/setup_errors.h"
+#include "core/setup_file_operations.h"
+#include "core/setup_file_operations.h"
 #include "core/setup_product_info.h"
 #include "platform/resources.h"
 #include "platform/shell_folders.h"
@@ -186,7 +188,7 @@ TSetupPackageStreams OpenExecutablePackages() {
   TSetupPackageStreams streams;
   streams.Setup = OpenResource(u"SETUP");
   const std::u16string executable = zut::GetExeFileName();
-  if (zut::SameTextLocale(zut::ExtractName(executable), u"Uninstall.exe"))
+  if (IsUninstaller())
     streams.Product = std::make_unique<TFileStream>(zut::ChangeExt(executable, u".dat"),
                                                     fmOpenRead | fmShareDenyNone);
   else
