@@ -50,15 +50,12 @@ std::vector<std::string> Tree(const fs::path& folder) {
 
 class InstallTest : public ::testing::Test {
 protected:
-  // The demo product and its setup are made once for all tests.
+  // The build writes the demo product (KOVA_DEMO_DIR) and KOVA-Setup.exe from it.
   static void SetUpTestSuite() {
     work_ = fs::temp_directory_path() / ("kova-e2e-" + std::to_string(::getpid()));
     fs::create_directories(work_);
-    const std::string source = Env("KOVA_SOURCE_DIR"), bin = Env("KOVA_BIN_DIR");
-    ToolResult demo =
-        RunTool("/usr/bin/python3", {source + "/demo/make-demo", (work_ / "demo").string()});
-    ASSERT_EQ(demo.ExitCode, 0) << demo.Err;
-    BuildSetup(work_ / "demo" / "setup", work_ / "KOVA-Setup.exe");
+    demo_ = KOVA_DEMO_DIR;
+    setupExe_ = Env("KOVA_BIN_DIR") + "/KOVA-Setup.exe";
   }
   static void TearDownTestSuite() { fs::remove_all(work_); }
 
@@ -66,14 +63,14 @@ protected:
     const std::string bin = Env("KOVA_BIN_DIR");
     ToolResult build =
         RunTool(bin + "/setup-tool", {"build", "--setup", setupFolder.string(), "--product",
-                                      (work_ / "demo" / "product").string(), "--stub",
-                                      bin + "/setup-stub", "-o", output.string()});
+                                      (demo_ / "product").string(), "--stub", bin + "/setup-stub",
+                                      "--level", "0", "-o", output.string()});
     ASSERT_EQ(build.ExitCode, 0) << build.Out << build.Err;
   }
 
   // Runs the setup with the Windows command line (its program is the setup's Z: path).
   ToolResult Run(const std::string& arguments, const std::string& answers = "",
-                 const fs::path& setup = work_ / "KOVA-Setup.exe") {
+                 const fs::path& setup = setupExe_) {
     ToolOptions options;
     options.Env = {"SETUP_HOST_ROOT=" + machine->Root(),
                    "SETUP_HOST_CMDLINE=KOVA-Setup.exe " + arguments,
@@ -152,8 +149,8 @@ protected:
     EXPECT_EQ(recorded.back(), "Uninstall.exe");
     std::sort(recorded.begin(), recorded.end());
     EXPECT_EQ(Tree(installed), recorded);
-    EXPECT_EQ(Read(installed / "KOVA.exe"), Read(work_ / "demo" / "product" / "KOVA.exe"));
-    EXPECT_EQ(Read(installed / "Uninstall.exe"), Read(work_ / "KOVA-Setup.exe"));
+    EXPECT_EQ(Read(installed / "KOVA.exe"), Read(demo_ / "product" / "KOVA.exe"));
+    EXPECT_EQ(Read(installed / "Uninstall.exe"), Read(setupExe_));
     EXPECT_EQ(Registered(u"UninstallString"), windowsFolder + u"Uninstall.exe");
     EXPECT_EQ(Registered(u"InstallPath"), windowsFolder);
     EXPECT_EQ(Registered(u"DisplayName"), u"KOVA");
@@ -161,7 +158,7 @@ protected:
   }
 
   std::unique_ptr<TempMachine> machine = std::make_unique<TempMachine>();
-  static inline fs::path work_;
+  static inline fs::path work_, demo_, setupExe_;
 };
 
 } // namespace
@@ -279,7 +276,7 @@ TEST_F(InstallTest, FaultsStopTheRunWithTheirMessageAndLeaveNoRecord) {
   // A setup whose script names a file that neither package holds.
   const fs::path broken = work_ / "broken";
   fs::remove_all(broken);
-  fs::copy(work_ / "demo" / "setup", broken);
+  fs::copy(demo_ / "setup", broken, fs::copy_options::recursive);
   std::string script = Read(broken / "Install.xml");
   const size_t end = script.find("</Components>");
   script.insert(end, R"(<File name="$DEST\Missing.dll"/>)");
@@ -299,14 +296,13 @@ TEST_F(InstallTest, FaultsStopTheRunWithTheirMessageAndLeaveNoRecord) {
     std::u16string messageStart;
     std::u16string messagePart;
   } cases[] = {
-      {"disk full", "/AUTO=" + windows(full / "KOVA") + " /SILENT", work_ / "KOVA-Setup.exe",
-       full / "KOVA", platform::Utf8ToUtf16(windows(full / "KOVA")) + u"\\", u"\r\n"},
+      {"disk full", "/AUTO=" + windows(full / "KOVA") + " /SILENT", setupExe_, full / "KOVA",
+       platform::Utf8ToUtf16(windows(full / "KOVA")) + u"\\", u"\r\n"},
       {"missing component", R"(/AUTO=C:\Broken /SILENT)", work_ / "Broken-Setup.exe",
        DriveC() / "Broken", u"C:\\Broken\\Missing.dll\r\n",
        u"Cannot locate \"Missing.dll\" file in setup archive"},
-      {"read-only disk", "/AUTO=" + windows(readOnly / "KOVA") + " /SILENT",
-       work_ / "KOVA-Setup.exe", readOnly / "KOVA",
-       platform::Utf8ToUtf16(windows(readOnly / "KOVA")) + u"\\", u"\r\n"},
+      {"read-only disk", "/AUTO=" + windows(readOnly / "KOVA") + " /SILENT", setupExe_,
+       readOnly / "KOVA", platform::Utf8ToUtf16(windows(readOnly / "KOVA")) + u"\\", u"\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
