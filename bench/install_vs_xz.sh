@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times a silent install of a big product, as a whole process in a fresh emulated machine,
 # against its lower bound on the same machine: `xz -d` of the same payload plus `cp -r` of
-# the installed tree; and reports the install's peak memory.
+# the installed tree; and reports the install's peak memory. The payload xz decodes is the
+# product package's own LZMA1 stream: a tar.xz would let xz copy the incompressible parts
+# as stored LZMA2 chunks, which the package format does not have.
 #
 #   bench/install_vs_xz.sh [--quick] [BIN-DIR]
 #
@@ -95,11 +97,28 @@ ours_wall=$wall ours_cpu=$cpu ours_peak=$peak_kib
 installed="$SETUP_HOST_ROOT/drive_c/Bench"
 [ -f "$installed/Uninstall.dat" ] || { echo "install_vs_xz: the install left no Uninstall.dat" >&2; exit 1; }
 
-# The lower bound: decompress the same payload, copy the same tree.
-tar -C "$work/demo/product" -cf "$work/payload.tar" .
-xz -4 -T1 -k "$work/payload.tar"
+# The lower bound: decompress the same payload, copy the same tree. The payload is the
+# product package's own raw LZMA1 stream (unscrambled, without its properties header, which
+# xz takes as options), so that the bound decodes exactly what the install decodes.
+"$bin/setup-tool" pack "$work/product.ipk" --level 4 "$work/demo/product" >/dev/null
+python3 - "$work/product.ipk" "$work/product.raw" <<'PY'
+import sys
+package = open(sys.argv[1], 'rb').read()
+stream = package[12:]
+key = b'7305926184' * (len(stream) // 10 + 1)
+plain = (int.from_bytes(stream, 'little') ^ int.from_bytes(key[:len(stream)], 'little'))
+open(sys.argv[2], 'wb').write(plain.to_bytes(len(stream), 'little')[5:])
+PY
 sync
-measure xz -d -T1 -c "$work/payload.tar.xz"
+# Our stream has no end marker: xz reports an unexpected end after decoding everything.
+measure_tolerant() {
+  local log="$work/time.log" user sys
+  /usr/bin/time -f '%e %U %S %M' -o "$log" "$@" >/dev/null 2>"$work/stderr" || true
+  read -r wall user sys peak_kib < <(tail -n 1 "$log")
+  cpu=$(python3 -c "print(f'{$user + $sys:.2f}')")
+}
+measure_tolerant xz -d --format=raw \
+  --lzma1=dict=4MiB,lc=3,lp=0,pb=2,mode=fast,mf=hc4,nice=32,depth=16 -c "$work/product.raw"
 xz_wall=$wall xz_cpu=$cpu
 measure cp -r "$work/demo/product" "$work/copy"
 bound_wall=$(sum "$xz_wall" "$wall") bound_cpu=$(sum "$xz_cpu" "$cpu")
