@@ -82,13 +82,16 @@ void Run(const std::u16string& commandLineText, std::unique_ptr<TSetup>& setup) 
 
 int main() {
   const std::u16string commandLineText = GetCommandLineRest(platform::GetCommandLine());
-  // The setup object lives until the process ends: the spawn service and the worker's
-  // notifications may still refer to it while the error box is up.
-  static std::unique_ptr<TSetup> setup;
+  // The setup object lives to the end of the run, error box included: the worker's
+  // notifications and the spawn service may still refer to it. It is freed here, before the
+  // program's static objects go, which its window and worker use.
+  std::unique_ptr<TSetup> setup;
   try {
     Run(commandLineText, setup);
   } catch (const Exception& e) {
     platform::MessageBox(0, e.Message(), u"Setup", platform::MbOk | platform::MbIconError);
   }
+  setup.reset();
+  TSetupSpawnService::Finalize();
   return 0;
 }

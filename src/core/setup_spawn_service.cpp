@@ -46,15 +46,6 @@ bool IsVistaOrLater() {
   return GetOsVersion().major >= 6;
 }
 
-// Runs at the end of the process, as the unit's finalisation: the window must not outlive
-// the thread that delivers its messages.
-struct Finalization {
-  ~Finalization() {
-    if (owned.load() && IsMainThread())
-      TSetupSpawnService::Finalize();
-  }
-} finalization;
-
 } // namespace
 
 void TSetupSpawnService::Initialize(uintptr_t parentWindow) {

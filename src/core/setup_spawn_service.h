@@ -23,7 +23,8 @@ public:
   static void Initialize(uintptr_t parentWindow);
   // Opens a file or URL as the non-elevated user (see above).
   static void Execute(std::u16string_view fileName);
-  // Destroys the own window (server role) and forgets the service window.
+  // Destroys the own window (server role) and forgets the service window. The program entry
+  // calls it before it returns, while the platform's window tables still exist.
   static void Finalize();
 
   // The service window: the own one (server) or the parent's (client); 0 before Initialize.
