@@ -179,7 +179,7 @@ std::unique_ptr<TStream> OpenResource(std::u16string_view name) {
   uint64_t size = 0;
   if (!platform::FindResource(name, platform::RtRcData, data, size))
     RaiseLastOSError();
-  return std::make_unique<TMemoryViewStream>(data, static_cast<size_t>(size));
+  return std::make_unique<TResourceStream>(data, static_cast<size_t>(size));
 }
 
 } // namespace

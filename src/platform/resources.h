@@ -63,6 +63,11 @@ private:
 // Finds a resource of the running executable (ResourceImage::Self()).
 bool FindResource(std::u16string_view name, uint16_t type, const void*& data, uint64_t& size);
 
+// Tells the system that this part of a resource found above has been read and will not be
+// needed again soon, so that the memory holding it can be given back. Reading it again still
+// works (the pages come back from the file). Parts of pages at either end are kept.
+void ReleaseResourcePages(const void* data, uint64_t size);
+
 struct ResourceInput {
   std::u16string name;
   uint16_t type = RtRcData;

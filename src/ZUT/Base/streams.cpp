@@ -2,6 +2,7 @@
 
 #include "ZUT/Base/format.h"
 #include "platform/errors.h"
+#include "platform/resources.h"
 
 #include <algorithm>
 #include <cstring>
@@ -146,6 +147,18 @@ size_t TMemoryViewStream::Write(const void*, size_t) {
 int64_t TMemoryViewStream::Seek(int64_t offset, SeekOrigin origin) {
   position_ = SeekTarget(offset, origin, position_, size_);
   return static_cast<int64_t>(position_);
+}
+
+size_t TResourceStream::Read(void* buffer, size_t count) {
+  size_t n = TMemoryViewStream::Read(buffer, count);
+  // Given back in steps of a few MiB: each step is one system call.
+  constexpr size_t step = 4 << 20;
+  size_t position = static_cast<size_t>(Position());
+  if (position >= released_ + step) {
+    platform::ReleaseResourcePages(Memory() + released_, position - released_);
+    released_ = position;
+  }
+  return n;
 }
 
 namespace {

@@ -110,6 +110,18 @@ private:
   size_t position_ = 0;
 };
 
+// A raw-data resource of the running executable, read in place. Memory the reader has gone
+// past is given back to the system as it reads on, so that decoding a large resource does not
+// keep both its compressed and its decoded form in memory.
+class TResourceStream : public TMemoryViewStream {
+public:
+  using TMemoryViewStream::TMemoryViewStream;
+  size_t Read(void* buffer, size_t count) override;
+
+private:
+  size_t released_ = 0; // everything before this offset has been given back
+};
+
 // Open modes, as combinations of one access mode and one share mode.
 enum : uint32_t {
   fmOpenRead = 0x0000,

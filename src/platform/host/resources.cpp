@@ -242,4 +242,15 @@ bool AppendResources(std::u16string_view sourceExecutable, std::u16string_view t
   return ok;
 }
 
+void ReleaseResourcePages(const void* data, uint64_t size) {
+  // The mapping is private and never written, so dropping its pages loses nothing.
+  const uintptr_t pageSize = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  uintptr_t start = reinterpret_cast<uintptr_t>(data);
+  uintptr_t end = start + size;
+  start = (start + pageSize - 1) & ~(pageSize - 1);
+  end &= ~(pageSize - 1);
+  if (end > start)
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
 } // namespace platform
