@@ -4,6 +4,9 @@
 #
 #   bench/package_vs_xz.sh [--quick] [SETUP-TOOL]
 #
+# LEVELS (default "4 9") picks the levels; REPS (default 1) repeats every measurement and keeps
+# the run with the least CPU time, which steadies the figures on a busy machine.
+#
 # The payload is 256 MiB (--quick: 8 MiB, for a CI smoke run) of 64 KiB runs, alternately
 # text and random bytes, from a fixed seed. Reading: `setup-tool verify` (decode, length,
 # CRC, file table) against `xz -d --format=raw` decoding the same unscrambled stream. Writing:
@@ -63,15 +66,21 @@ open(sys.argv[2], 'wb').write(plain.to_bytes(len(stream), 'little')[5:])
 PY
 }
 
-# Runs a command under /usr/bin/time; sets cpu (user + system seconds), wall, peak_kib and
-# last_status.
+# Runs a command REPS times under /usr/bin/time; sets cpu (user + system seconds), wall and
+# peak_kib of the run with the least CPU time, and last_status.
 measure() {
-  local log="$work/time.log" user sys
-  last_status=0
-  /usr/bin/time -f '%e %U %S %M' -o "$log" "$@" >/dev/null 2>"$work/stderr" || last_status=$?
-  # A failing command gets a "Command exited with non-zero status" line first.
-  read -r wall user sys peak_kib < <(tail -n 1 "$log")
-  cpu=$(python3 -c "print(f'{$user + $sys:.2f}')")
+  local log="$work/time.log" user sys w p c rep
+  cpu=""
+  for ((rep = 0; rep < ${REPS:-1}; rep++)); do
+    last_status=0
+    /usr/bin/time -f '%e %U %S %M' -o "$log" "$@" >/dev/null 2>"$work/stderr" || last_status=$?
+    # A failing command gets a "Command exited with non-zero status" line first.
+    read -r w user sys p < <(tail -n 1 "$log")
+    c=$(python3 -c "print(f'{$user + $sys:.2f}')")
+    if [ -z "$cpu" ] || python3 -c "import sys; sys.exit(0 if $c < $cpu else 1)"; then
+      cpu=$c wall=$w peak_kib=$p
+    fi
+  done
 }
 
 ratio() { python3 -c "print(f'{$1 / max($2, 0.001):.3f}')"; }
@@ -85,7 +94,7 @@ limit_kib=$((payload_kib * 12 / 10 + 16 * 1024))
 
 printf 'payload %d MiB; setup-tool %s\n' "$size_mib" "$tool"
 printf '%-14s %9s %9s %7s %10s %10s %9s\n' step ours_cpu xz_cpu ratio ours_wall xz_wall peak_MiB
-for level in 4 9; do
+for level in ${LEVELS:-4 9}; do
   measure "$tool" pack "$work/p$level.ipk" --level "$level" --name payload.bin="$work/payload"
   [ "$last_status" -eq 0 ] || { cat "$work/stderr" >&2; exit 1; }
   our_cpu=$cpu our_wall=$wall our_peak=$peak_kib

@@ -144,6 +144,21 @@ std::u16string SysErrorMessage(uint32_t code) {
   case ErrorTimeout:
     text = "This operation returned because the timeout period expired.";
     break;
+  case ErrorBadExeFormat:
+    text = "%1 is not a valid Win32 application.";
+    break;
+  case ErrorMessageSyncOnly:
+    text = "The message can be used only with synchronous operations.";
+    break;
+  case ErrorResourceDataNotFound:
+    text = "The specified image file did not contain a resource section.";
+    break;
+  case ErrorResourceTypeNotFound:
+    text = "The specified resource type cannot be found in the image file.";
+    break;
+  case ErrorResourceNameNotFound:
+    text = "The specified resource name cannot be found in the image file.";
+    break;
   default: {
     char buffer[64];
     std::snprintf(buffer, sizeof(buffer), "Unknown error (0x%x)", code);

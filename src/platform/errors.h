@@ -51,6 +51,11 @@ enum : uint32_t {
   ErrorUnsupportedType = 1630,
   ErrorBadFormat = 11,
   ErrorTimeout = 1460,
+  ErrorBadExeFormat = 193,
+  ErrorMessageSyncOnly = 1159,
+  ErrorResourceDataNotFound = 1812,
+  ErrorResourceTypeNotFound = 1813,
+  ErrorResourceNameNotFound = 1814,
 };
 
 uint32_t GetLastError();

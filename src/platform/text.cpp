@@ -112,4 +112,13 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && CharUpper(a[i]) != CharUpper(b[i]))
+      return false;
+  return true;
+}
+
 } // namespace platform

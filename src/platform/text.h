@@ -40,4 +40,8 @@ bool IsCodePageSupported(unsigned codePage);
 char16_t CharUpper(char16_t c);
 char16_t CharLower(char16_t c);
 
+// Equal length and equal code units after CharUpper: how the system compares names it looks
+// up (resource names, registered messages, verbs, button names).
+bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b);
+
 } // namespace platform

@@ -46,5 +46,6 @@ int CmdInit(const Args& args);
 int CmdPath(const Args& args);
 int CmdHold(const Args& args);
 int CmdLog(const Args& args);
+int CmdWindow(const Args& args);
 
 } // namespace setup_host

@@ -38,6 +38,7 @@ const std::vector<Command> commands = {
     {"path", "map a Windows path to the Linux path, or back with --windows", CmdPath},
     {"hold", "hold a file open with a share mode, as another program would", CmdHold},
     {"log", "print the machine's logs", CmdLog},
+    {"window", "stand in for a running program's top-level window", CmdWindow},
 };
 
 void PrintUsage(FILE* out) {

@@ -66,12 +66,7 @@ std::u16string UpperCaseAscii(std::u16string_view text) {
 }
 
 bool SameTextLocale(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && platform::CharUpper(a[i]) != platform::CharUpper(b[i]))
-      return false;
-  return true;
+  return platform::SameTextIgnoringCase(a, b);
 }
 
 int CompareTextLocale(std::u16string_view a, std::u16string_view b) {

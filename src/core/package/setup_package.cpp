@@ -4,6 +4,7 @@
 #include "ZUT/Base/hash_crc32.h"
 #include "ZUT/Base/strings.h"
 #include "core/package/lzma_stream.h"
+#include "platform/system.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -22,10 +23,6 @@ constexpr size_t MaxNameLength = std::numeric_limits<uint16_t>::max();
 // The payload reserved per compressed byte at most; packages rarely compress better.
 constexpr uint64_t MaxReservedRatio = 1024;
 
-// The code page of the key bytes: the system ANSI code page. Until the platform layer
-// reports the system's, Windows-1252 (the emulated machine's default) stands in for it;
-// the keys in use are ASCII digits, which every ANSI code page encodes alike.
-constexpr unsigned KeyCodePage = 1252;
 
 void PutLE(uint8_t* p, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i)
@@ -69,8 +66,9 @@ const uint8_t* ItemBytes(const TMemoryStream& data, const TSetupPackageFileTable
 ESetupPackageReadError::ESetupPackageReadError() : Exception(u"Package was corrupted") {}
 
 TSetupKey::TSetupKey(std::u16string_view keyText) {
+  // The key's bytes are its text in the system ANSI code page.
   std::string bytes;
-  if (!platform::Utf16ToMultiByte(KeyCodePage, keyText, bytes) || bytes.empty())
+  if (!platform::Utf16ToMultiByte(platform::GetACP(), keyText, bytes) || bytes.empty())
     throw EInvalidOperation(u"The package key is empty");
   Key.assign(bytes.begin(), bytes.end());
 }

@@ -185,17 +185,17 @@ bool SetEndOfFile(FileHandle file) {
   return true;
 }
 
+// Closes any handle, as Windows does: files opened here drop their share-table entry first;
+// other descriptors (pipes from the process service) are simply closed.
 bool CloseHandle(FileHandle file) {
   {
     std::lock_guard lock(handlesMutex);
-    auto it = handles.find(static_cast<int>(file));
-    if (it == handles.end()) {
-      SetLastError(ErrorInvalidHandle);
-      return false;
-    }
-    handles.erase(it);
+    handles.erase(static_cast<int>(file));
   }
-  ::close(static_cast<int>(file));
+  if (file < 0 || ::close(static_cast<int>(file)) != 0) {
+    SetLastError(ErrorInvalidHandle);
+    return false;
+  }
   return true;
 }
 

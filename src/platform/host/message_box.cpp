@@ -1,0 +1,137 @@
+// Host backend of message boxes: logged and answered from $SETUP_HOST_ANSWERS.
+#include "platform/message_box.h"
+
+#include "platform/errors.h"
+#include "platform/host/machine_log.h"
+#include "platform/host/run_files.h"
+#include "platform/text.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+namespace {
+
+struct Button {
+  int id;
+  const char16_t* name;
+};
+
+std::vector<Button> ButtonsOf(uint32_t type) {
+  switch (type & 0xF) {
+  case MbOkCancel:
+    return {{IdOk, u"OK"}, {IdCancel, u"Cancel"}};
+  case MbAbortRetryIgnore:
+    return {{IdAbort, u"Abort"}, {IdRetry, u"Retry"}, {IdIgnore, u"Ignore"}};
+  case MbYesNoCancel:
+    return {{IdYes, u"Yes"}, {IdNo, u"No"}, {IdCancel, u"Cancel"}};
+  case MbYesNo:
+    return {{IdYes, u"Yes"}, {IdNo, u"No"}};
+  case MbRetryCancel:
+    return {{IdRetry, u"Retry"}, {IdCancel, u"Cancel"}};
+  default:
+    return {{IdOk, u"OK"}};
+  }
+}
+
+const char16_t* IconOf(uint32_t type) {
+  switch (type & 0xF0) {
+  case MbIconError:
+    return u"Error";
+  case MbIconQuestion:
+    return u"Question";
+  case MbIconWarning:
+    return u"Warning";
+  case MbIconInformation:
+    return u"Information";
+  default:
+    return u"None";
+  }
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  size_t e = s.find_last_not_of(" \t");
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// Takes the next answer of $SETUP_HOST_ANSWERS. The position is kept beside the list it
+// belongs to, so a new list (a new test) starts from its beginning.
+bool NextAnswer(std::string& answer) {
+  const char* list = std::getenv("SETUP_HOST_ANSWERS");
+  if (!list || !*list)
+    return false;
+  std::string folder = host::RunFolder("");
+  if (folder.empty())
+    return false;
+  int fd = ::open((folder + "answers").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return false;
+  ::flock(fd, LOCK_EX);
+  std::string state;
+  host::ReadWholeFile(folder + "answers", state);
+  size_t eol = state.find('\n');
+  size_t position = 0;
+  if (eol != std::string::npos && state.substr(0, eol) == list)
+    position = std::strtoull(state.c_str() + eol + 1, nullptr, 10);
+  std::vector<std::string> answers;
+  std::string entries = list;
+  for (size_t start = 0;;) {
+    size_t comma = entries.find(',', start);
+    answers.push_back(Trim(entries.substr(start, comma - start)));
+    if (comma == std::string::npos)
+      break;
+    start = comma + 1;
+  }
+  bool have = position < answers.size();
+  if (have) {
+    answer = answers[position];
+    std::string updated = std::string(list) + "\n" + std::to_string(position + 1) + "\n";
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, updated.data(), updated.size(), 0) != static_cast<ssize_t>(updated.size()))
+      have = false;
+  }
+  ::close(fd);
+  return have;
+}
+
+} // namespace
+
+int MessageBox(WindowHandle, std::u16string_view text, std::u16string_view caption, uint32_t type) {
+  auto buttons = ButtonsOf(type);
+  size_t defaultIndex = (type >> 8) & 0xF;
+  if (defaultIndex >= buttons.size())
+    defaultIndex = 0; // Windows falls back to the first button too
+  std::u16string names;
+  for (const auto& b : buttons) {
+    if (!names.empty())
+      names += u',';
+    names += b.name;
+  }
+
+  const Button* chosen = &buttons[defaultIndex];
+  std::string scripted;
+  std::u16string answer;
+  if (NextAnswer(scripted)) {
+    answer = Utf8ToUtf16(scripted);
+    chosen = nullptr;
+    for (const auto& b : buttons)
+      if (SameTextIgnoringCase(b.name, answer))
+        chosen = &b;
+  }
+  host::AppendMachineLog(
+      host::MachineLogKind::MessageBox,
+      {std::u16string(caption), std::u16string(text), names, IconOf(type),
+       chosen ? std::u16string(chosen->name) : std::u16string(u"invalid answer ").append(answer)});
+  if (!chosen) {
+    SetLastError(ErrorInvalidParameter);
+    return 0;
+  }
+  return chosen->id;
+}
+
+} // namespace platform
