@@ -28,9 +28,6 @@ std::u16string GetUserName();
 bool IsUserAnAdmin();
 // The system's ANSI code page.
 uint32_t GetACP();
-// The running executable's full Windows path (GetModuleFileName of the program); empty when
-// it cannot be had.
-std::u16string GetExecutablePath();
 
 enum : uint32_t {
   SemFailCriticalErrors = 0x0001,

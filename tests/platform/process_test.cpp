@@ -42,7 +42,7 @@ std::string RunCaptured(std::u16string_view commandLine, uint32_t& exitCode,
   if (process) {
     char buffer[4096];
     uint32_t read = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, read) && read > 0)
+    while (platform::ReadFile(readEnd, buffer, sizeof buffer, read) && read > 0)
       output.append(buffer, read);
     WaitForSingleObject(*process, Infinite);
     process->GetExitCode(exitCode);
@@ -104,9 +104,6 @@ TEST_F(Processes, UnquotedProgramPathWithBlanksAndElevation) {
   // starts its helper.
   auto folder = std::filesystem::path(Root()) / "drive_c" / "Program Files" / "KOVA";
   std::filesystem::create_directories(folder);
-  std::filesystem::create_directories(std::filesystem::path(Root()) / "dosdevices");
-  std::filesystem::create_symlink("../drive_c",
-                                  std::filesystem::path(Root()) / "dosdevices" / "c:");
   std::filesystem::copy_file("/proc/self/exe", folder / "Elevator.exe");
   uint32_t code = 1;
   ProcessStartup elevated;

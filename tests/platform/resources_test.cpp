@@ -67,7 +67,7 @@ TEST_F(Resources, AppendedResourcesAreFoundInTheCopyAndTheProgramStillRuns) {
   ASSERT_TRUE(child);
   std::string output(4096, '\0');
   uint32_t read = 0;
-  ASSERT_TRUE(ReadFile(readEnd, output.data(), 4096, read));
+  ASSERT_TRUE(platform::ReadFile(readEnd, output.data(), 4096, read));
   CloseHandle(readEnd);
   EXPECT_EQ(output.substr(0, read), setup);
   WaitForSingleObject(*child, 10000);

@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "platform/shell_folders.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "support/temp_machine.h"
 
@@ -49,7 +50,7 @@ TEST(System, UserRightsAndLanguageComeFromTheMachine) {
 
 TEST(System, ExecutablePathIsAWindowsPath) {
   TempMachine machine;
-  std::u16string exe = GetExecutablePath();
+  std::u16string exe = GetModuleFileName();
   EXPECT_TRUE(exe.starts_with(u"Z:\\")) << std::string(exe.begin(), exe.end());
   EXPECT_TRUE(exe.ends_with(u"\\platform_tests"));
 }

@@ -29,7 +29,7 @@ protected:
     std::string line;
     char c;
     uint32_t read = 0;
-    while (ReadFile(output_, &c, 1, read) && read == 1 && c != '\n')
+    while (platform::ReadFile(output_, &c, 1, read) && read == 1 && c != '\n')
       line += c;
     return line;
   }

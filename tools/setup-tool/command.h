@@ -1,41 +1,22 @@
-// What every setup-tool subcommand shares: its signature, usage errors, and UTF-8 output.
+// The subcommands of setup-tool. What every subcommand shares (its signature, usage errors and
+// UTF-8 output) is in tools/common/tool_command.h.
 #pragma once
 
-#include <stdexcept>
+#include "tool_command.h"
+
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace setup_tool {
 
-// Arguments after the subcommand name, as UTF-8 (the terminal's encoding).
-using Args = std::vector<std::string>;
+using tool_common::Args;
+using tool_common::Command;
+using tool_common::IsHelp;
+using tool_common::PrintLine;
+using tool_common::PrintUtf8;
+using tool_common::ToolError;
+using tool_common::UsageError;
 
-// Returns the process exit code: 0 success, 1 a negative answer (missing key, failed
-// verification), 2 an error (which is reported by throwing).
-using CommandFunction = int (*)(const Args& args);
-
-struct Command {
-  const char* name;
-  const char* summary;
-  CommandFunction run;
-};
-
-// Wrong arguments: reported with the subcommand's usage, exit 2.
-class UsageError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
-
-// A failure that names its file and cause ("FILE: cause"), exit 2.
-class ToolError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
-
-bool IsHelp(const Args& args);
-void PrintUtf8(std::u16string_view text); // to stdout, no conversion of line ends
-void PrintLine(std::u16string_view text);
 // A file named on the command line: a Windows path (C:\..., \\?\...) or a Linux path, a
 // relative one taken from the current folder. Raises UsageError for text that is not UTF-8.
 std::u16string FileArgument(const std::string& argument);

@@ -26,7 +26,7 @@ public:
 };
 
 // An operation that the object's state or its input does not allow (a codec failure, a
-// builder used after it was finished).
+// builder used after it was finished, a window created off the main thread).
 class EInvalidOperation : public Exception {
 public:
   using Exception::Exception;

@@ -7,6 +7,7 @@
 #include "ZUT/Base/strings.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/system.h"
 
 namespace zut {
@@ -192,7 +193,7 @@ std::u16string GetTempFileName(std::u16string_view prefix) {
 }
 
 std::u16string GetExeFileName() {
-  return platform::GetExecutablePath();
+  return platform::GetModuleFileName();
 }
 
 std::u16string GetExeFolder() {

@@ -10,12 +10,6 @@
 
 #include <string_view>
 
-// A call made where or when it cannot work: "Cannot create window in non-main thread".
-class EInvalidOperation : public Exception {
-public:
-  using Exception::Exception;
-};
-
 namespace zut {
 
 // Creates a message-only window of the class name with the procedure. Raises

@@ -1,35 +1,19 @@
 #include "ZUT/Base/shell_actions.h"
 
-#include "platform/file.h"
+#include "ZUT/Base/file_system.h"
 #include "platform/shell.h"
 
 #include <chrono>
 #include <thread>
 
 namespace zut {
-namespace {
-
-// Whether target exists as a file: a folder cannot be opened as one.
-bool IsExistingFile(std::u16string_view target) {
-  platform::FileHandle file = platform::CreateFile(
-      target, platform::GenericRead,
-      platform::FileShareRead | platform::FileShareWrite | platform::FileShareDelete,
-      platform::CreationDisposition::OpenExisting);
-  if (file == platform::InvalidFileHandle)
-    return false;
-  platform::CloseHandle(file);
-  return true;
-}
-
-} // namespace
-
 bool ShellOpen(std::u16string_view file, std::u16string_view parameters) {
   return platform::ShellExecute(u"open", file, parameters, u"", platform::SwShowNormal) > 32;
 }
 
 bool CreateLink(std::u16string_view link, std::u16string_view target) {
   // A link to nothing would only confuse the user: no link then.
-  if (!IsExistingFile(target))
+  if (!FileExists(target))
     return false;
   return platform::SaveShellLink(link, target);
 }

@@ -68,17 +68,6 @@ uint32_t GetACP() {
   return host::LoadHostConfig().ansiCodePage;
 }
 
-std::u16string GetExecutablePath() {
-  char buffer[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  if (n <= 0)
-    return {};
-  std::u16string path;
-  if (!host::MapToWindowsPath(std::string(buffer, static_cast<size_t>(n)), path))
-    return {};
-  return path;
-}
-
 uint32_t SetErrorMode(uint32_t mode) {
   // No dialog can come up on this backend; the mode is kept so that callers that save and
   // restore it see Windows' behaviour.
