@@ -95,6 +95,23 @@ struct RegKeyInfo {
 };
 uint32_t RegQueryInfoKey(HKey key, RegKeyInfo& info);
 
+// Closes the key it holds when it leaves scope. Ref() is the out-parameter of the open calls.
+class RegKeyHolder {
+public:
+  RegKeyHolder() = default;
+  ~RegKeyHolder() {
+    if (key_ != HKey{})
+      RegCloseKey(key_);
+  }
+  RegKeyHolder(const RegKeyHolder&) = delete;
+  RegKeyHolder& operator=(const RegKeyHolder&) = delete;
+  HKey& Ref() { return key_; }
+  HKey Get() const { return key_; }
+
+private:
+  HKey key_{};
+};
+
 // Conveniences over the calls above.
 struct RegValue {
   uint32_t type = RegNone;

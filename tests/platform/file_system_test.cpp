@@ -216,6 +216,13 @@ TEST(FileSystem, CopyMoveAndDeleteFollowWindows) {
   EXPECT_EQ(GetLastError(), ErrorFileNotFound);
   EXPECT_FALSE(CopyFile(u"C:\\src.txt", u"C:\\SRC.TXT", false)); // onto itself
   EXPECT_EQ(ReadText(c + "/src.txt"), "payload");
+  // A copied program can still be started.
+  WriteText(c + "/tool.exe", "program");
+  std::filesystem::permissions(c + "/tool.exe", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(CopyFile(u"C:\\tool.exe", u"C:\\tool2.exe", false));
+  EXPECT_EQ(std::filesystem::status(c + "/tool2.exe").permissions() &
+                std::filesystem::perms::owner_exec,
+            std::filesystem::perms::owner_exec);
 
   WriteText(c + "/other.txt", "other");
   EXPECT_FALSE(MoveFile(u"C:\\other.txt", u"C:\\src.txt"));

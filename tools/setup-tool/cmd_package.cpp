@@ -4,12 +4,11 @@
 #include "ZUT/Base/strings.h"
 #include "command.h"
 #include "core/package/setup_package.h"
+#include "package_input.h"
 #include "platform/text.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -32,22 +31,6 @@ const char* const extractUsage =
 const char* const verifyUsage = "usage: setup-tool verify PKG\n"
                                 "Checks the package: prints \"ok\" (exit 0) or why it is not\n"
                                 "(exit 1).\n";
-
-std::u16string Utf16(const std::string& utf8, const char* what) {
-  std::u16string text;
-  if (!platform::TryUtf8ToUtf16(utf8, text))
-    throw ToolError(utf8 + ": " + what + " is not valid UTF-8");
-  return text;
-}
-
-std::string Utf8(std::u16string_view text) {
-  return platform::Utf16ToUtf8(text);
-}
-
-// The platform's files take absolute host paths.
-std::u16string HostPath(const fs::path& path) {
-  return Utf16(fs::absolute(path).lexically_normal().string(), "the path");
-}
 
 // A package that cannot be read because it is damaged (or too short to be one), as opposed
 // to one that cannot be opened at all.
@@ -72,46 +55,6 @@ int ReportDamaged(const char* command, const Damaged& d) {
   return 1;
 }
 
-// --- pack -------------------------------------------------------------------------------
-
-struct Entry {
-  std::u16string name;
-  fs::path path;
-};
-
-void AddFolder(const fs::path& folder, std::vector<Entry>& entries) {
-  std::vector<Entry> found;
-  for (const auto& item : fs::recursive_directory_iterator(folder)) {
-    if (item.is_directory())
-      continue;
-    if (!item.is_regular_file())
-      throw ToolError(item.path().string() + ": not a regular file");
-    std::u16string name;
-    for (const auto& part : item.path().lexically_relative(folder)) {
-      if (!name.empty())
-        name += u'\\';
-      name += Utf16(part.string(), "the file name");
-    }
-    found.push_back({std::move(name), item.path()});
-  }
-  std::sort(found.begin(), found.end(),
-            [](const Entry& a, const Entry& b) { return zut::CompareNatural(a.name, b.name) < 0; });
-  entries.insert(entries.end(), found.begin(), found.end());
-}
-
-// Two files under one name could not both be extracted; the package lookup ignores case.
-void CheckUniqueNames(const std::vector<Entry>& entries) {
-  std::unordered_map<uint32_t, std::vector<size_t>> seen;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    auto& bucket = seen[zut::HashTextLocale(entries[i].name)];
-    for (size_t j : bucket)
-      if (zut::SameTextLocale(entries[j].name, entries[i].name))
-        throw ToolError(Utf8(entries[i].name) + ": two files have this name (" +
-                        entries[j].path.string() + ", " + entries[i].path.string() + ")");
-    bucket.push_back(i);
-  }
-}
-
 } // namespace
 
 int CmdPack(const Args& args) {
@@ -122,7 +65,7 @@ int CmdPack(const Args& args) {
   std::string out;
   int level = 4;
   std::u16string key(SetupPackageKey);
-  std::vector<Entry> entries;
+  std::vector<PackageEntry> entries;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& {
@@ -131,10 +74,7 @@ int CmdPack(const Args& args) {
       return args[++i];
     };
     if (a == "--level") {
-      int32_t n;
-      if (!zut::TryStrToInt(Utf16(value(), "the level"), n) || n < 0 || n > 9)
-        throw UsageError("--level must be a number from 0 to 9");
-      level = n;
+      level = ParseLevel(value());
     } else if (a == "--key") {
       key = Utf16(value(), "the key");
       if (key.empty())
@@ -164,18 +104,16 @@ int CmdPack(const Args& args) {
     throw UsageError("missing OUT");
   CheckUniqueNames(entries);
 
-  TSetupPackageBuilder builder(key);
-  for (const Entry& e : entries) {
-    TFileStream file(HostPath(e.path), fmOpenRead | fmShareDenyWrite);
-    builder.AddFile(file, e.name);
-  }
   // Written beside the target and renamed into place, so that a failure leaves neither a
   // half-written package nor a lost old one.
   fs::path target = fs::absolute(out);
   fs::path partial = target;
   partial += ".partial";
   try {
-    builder.SaveToFile(HostPath(partial), level);
+    {
+      TFileStream file(HostPath(partial), fmCreate);
+      WritePackage(entries, key, level, file);
+    }
     fs::rename(partial, target);
   } catch (...) {
     std::error_code ignored; // the original failure is the one worth reporting

@@ -29,5 +29,8 @@ int CmdPack(const Args& args);
 int CmdList(const Args& args);
 int CmdExtract(const Args& args);
 int CmdVerify(const Args& args);
+int CmdLng(const Args& args);
+int CmdBuild(const Args& args);
+int CmdResources(const Args& args);
 
 } // namespace setup_tool

@@ -14,6 +14,9 @@ const std::vector<Command> commands = {
     {"list", "list the files of a package", CmdList},
     {"extract", "write the files of a package into a folder", CmdExtract},
     {"verify", "check a package", CmdVerify},
+    {"lng", "check language files against English", CmdLng},
+    {"build", "build a setup executable from the stub and two package folders", CmdBuild},
+    {"resources", "list or extract the resources attached to an executable", CmdResources},
 };
 
 } // namespace

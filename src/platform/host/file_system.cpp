@@ -280,6 +280,11 @@ bool CopyFile(std::u16string_view source, std::u16string_view target, bool failI
     return Fail(error);
   }
   bool copied = CopyData(static_cast<int>(in), static_cast<int>(out));
+  // A copied program stays runnable, as on Windows: the permission bits travel too.
+  if (copied && ::fchmod(static_cast<int>(out), sourceStat.st_mode & 07777) != 0) {
+    host::SetLastErrorFromErrno(hostSource);
+    copied = false;
+  }
   uint32_t error = GetLastError();
   if (copied) {
     struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Times a silent install of a big product, as a whole process in a fresh emulated machine,
+# against its lower bound on the same machine: `xz -d` of the same payload plus `cp -r` of
+# the installed tree; and reports the install's peak memory. The payload xz decodes is the
+# product package's own LZMA1 stream: a tar.xz would let xz copy the incompressible parts
+# as stored LZMA2 chunks, which the package format does not have.
+#
+#   bench/install_vs_xz.sh [--quick] [BIN-DIR]
+#
+# The product is the demo product grown to 200 MiB in 2,000 files (--quick: 8 MiB, for a
+# smoke run). BIN-DIR holds setup-tool and setup-stub (default: build-bench/bin, then
+# build/bin). Ratio: install / (xz -d + cp -r), in wall seconds (the install is mostly
+# waiting for the disk) and CPU seconds; target at most 1.3. Peak memory target: 1.1 x
+# payload + 32 MiB.
+set -euo pipefail
+
+size_mib=200
+files=2000
+if [ "${1:-}" = "--quick" ]; then
+  size_mib=8
+  files=300
+  shift
+fi
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bin="${1:-}"
+if [ -z "$bin" ]; then
+  for candidate in "${KOVA_BIN_DIR:-}" "$root/build-bench/bin" "$root/build/bin"; do
+    if [ -n "$candidate" ] && [ -x "$candidate/setup-tool" ] && [ -x "$candidate/setup-stub" ]; then
+      bin="$candidate"; break
+    fi
+  done
+fi
+[ -x "$bin/setup-tool" ] && [ -x "$bin/setup-stub" ] ||
+  { echo "install_vs_xz: no setup-tool and setup-stub found; build them or pass their folder" >&2; exit 2; }
+for need in xz python3 /usr/bin/time tar; do
+  command -v "$need" >/dev/null || { echo "install_vs_xz: $need is missing (scripts/install-deps)" >&2; exit 2; }
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/kova-install-vs-xz.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+# The demo product, topped up with data files to the size and count wanted; each added file
+# becomes a component of the script.
+python3 "$root/demo/make-demo" "$work/demo" --size-mb 4 >/dev/null
+python3 - "$work/demo" "$size_mib" "$files" <<'PY'
+import os, random, re, sys
+demo, size, count = sys.argv[1], int(sys.argv[2]) << 20, int(sys.argv[3])
+product = os.path.join(demo, "product")
+have = sum(len(fs) for _, _, fs in os.walk(product))
+have_bytes = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(product) for f in fs)
+extra = max(0, count - have)
+rng = random.Random(20261212)
+words = [''.join(rng.choice('etaoinshrdlucmfwyp') for _ in range(rng.randint(2, 9)))
+         for _ in range(4000)]
+text = ' '.join(rng.choices(words, k=400_000)).encode()
+each = max(64, (size - have_bytes) // max(extra, 1))
+entries = []
+for i in range(extra):
+    rel = f"Data/Set{i // 100:02d}/item{i:04d}.bin"
+    path = os.path.join(product, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        if i % 2:
+            out.write(rng.randbytes(each))
+        else:
+            start = rng.randrange(len(text) - each) if len(text) > each else 0
+            out.write((text * (each // len(text) + 1))[start:start + each])
+    win = rel.replace("/", "\\")
+    entries.append(f'      <File name="$DEST\\{win}">{win}</File>')
+script = os.path.join(demo, "setup", "Install.xml")
+xml = open(script, encoding="utf-8").read()
+xml = xml.replace("</Components>", "\n".join(entries) + "\n    </Components>", 1)
+open(script, "w", encoding="utf-8").write(xml)
+PY
+payload_kib=$(du -sk --apparent-size "$work/demo/product" | cut -f1)
+file_count=$(find "$work/demo/product" -type f | wc -l)
+
+"$bin/setup-tool" build --setup "$work/demo/setup" --product "$work/demo/product" \
+  --stub "$bin/setup-stub" -o "$work/KOVA-Setup.exe" >/dev/null
+
+# Runs a command under /usr/bin/time; sets cpu (user + system seconds), wall, peak_kib.
+measure() {
+  local log="$work/time.log" user sys status=0
+  /usr/bin/time -f '%e %U %S %M' -o "$log" "$@" >/dev/null 2>"$work/stderr" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; echo "install_vs_xz: $1 failed" >&2; exit 1; }
+  read -r wall user sys peak_kib < <(tail -n 1 "$log")
+  cpu=$(python3 -c "print(f'{$user + $sys:.2f}')")
+}
+sum() { python3 -c "print(f'{$1 + $2:.2f}')"; }
+ratio() { python3 -c "print(f'{$1 / max($2, 0.001):.3f}')"; }
+
+export SETUP_HOST_ROOT="$work/machine"
+"$bin/setup-host" init >/dev/null 2>&1 || true
+sync
+measure "$work/KOVA-Setup.exe" '/AUTO=C:\Bench' /SILENT
+ours_wall=$wall ours_cpu=$cpu ours_peak=$peak_kib
+installed="$SETUP_HOST_ROOT/drive_c/Bench"
+[ -f "$installed/Uninstall.dat" ] || { echo "install_vs_xz: the install left no Uninstall.dat" >&2; exit 1; }
+
+# The lower bound: decompress the same payload, copy the same tree. The payload is the
+# product package's own raw LZMA1 stream (unscrambled, without its properties header, which
+# xz takes as options), so that the bound decodes exactly what the install decodes.
+"$bin/setup-tool" pack "$work/product.ipk" --level 4 "$work/demo/product" >/dev/null
+python3 - "$work/product.ipk" "$work/product.raw" <<'PY'
+import sys
+package = open(sys.argv[1], 'rb').read()
+stream = package[12:]
+key = b'7305926184' * (len(stream) // 10 + 1)
+plain = (int.from_bytes(stream, 'little') ^ int.from_bytes(key[:len(stream)], 'little'))
+open(sys.argv[2], 'wb').write(plain.to_bytes(len(stream), 'little')[5:])
+PY
+sync
+# Our stream has no end marker: xz reports an unexpected end after decoding everything.
+measure_tolerant() {
+  local log="$work/time.log" user sys
+  /usr/bin/time -f '%e %U %S %M' -o "$log" "$@" >/dev/null 2>"$work/stderr" || true
+  read -r wall user sys peak_kib < <(tail -n 1 "$log")
+  cpu=$(python3 -c "print(f'{$user + $sys:.2f}')")
+}
+measure_tolerant xz -d --format=raw \
+  --lzma1=dict=4MiB,lc=3,lp=0,pb=2,mode=fast,mf=hc4,nice=32,depth=16 -c "$work/product.raw"
+xz_wall=$wall xz_cpu=$cpu
+measure cp -r "$work/demo/product" "$work/copy"
+bound_wall=$(sum "$xz_wall" "$wall") bound_cpu=$(sum "$xz_cpu" "$cpu")
+
+limit_kib=$((payload_kib * 11 / 10 + 32 * 1024))
+verdict=ok
+[ "$ours_peak" -le "$limit_kib" ] || verdict="over $((limit_kib / 1024)) MiB"
+printf 'payload %d MiB in %d files\n' $((payload_kib / 1024)) "$file_count"
+printf '%-12s %9s %9s %9s\n' "" wall_s cpu_s peak_MiB
+printf '%-12s %9s %9s %9d %s\n' install "$ours_wall" "$ours_cpu" $((ours_peak / 1024)) "$verdict"
+printf '%-12s %9s %9s\n' "xz -d+cp -r" "$bound_wall" "$bound_cpu"
+printf '%-12s %9s %9s   (target 1.3)\n' ratio "$(ratio "$ours_wall" "$bound_wall")" \
+  "$(ratio "$ours_cpu" "$bound_cpu")"

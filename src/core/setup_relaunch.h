@@ -1,0 +1,24 @@
+// Starting the setup again: elevated, with the first process waiting and serving the spawn
+// service; and the uninstaller from a copy in the temporary folder, so that nothing runs from
+// the folder it removes. Also the plain start of another program that waits for its end.
+//
+// RunElevated and RestartUninstaller run on the main thread; ExecuteAndWait on any thread.
+#pragma once
+
+#include <string_view>
+
+// Starts this program again with the "runas" verb and "/SKIPUAC=<service window> " in front
+// of commandLineText, after making this process the spawn service's server; then waits for
+// the elevated copy to end, delivering its requests meanwhile. False when the user refused
+// the elevation prompt; any other failure to start raises EOSError.
+bool RunElevated(std::u16string_view commandLineText);
+
+// Copies this program and its ".dat" file into the temporary folder (both scheduled for
+// deletion at the next restart), makes that folder current, and starts the copy with
+// "/PATH="<this program's folder>" " in front of commandLineText, without waiting. Raises
+// EOSError when a copy or the start fails.
+void RestartUninstaller(std::u16string_view commandLineText);
+
+// Starts the command line with a shown window and waits for its end, unless it does not
+// become ready for input within 5 seconds. False when it could not be started or timed out.
+bool ExecuteAndWait(std::u16string_view commandLine);

@@ -1,0 +1,197 @@
+// The setup's packages, script, language strings and path variables.
+#include "core/setup_resources.h"
+
+#include "ZUT/Base/file_system.h"
+#include "ZUT/Base/format.h"
+#include "ZUT/Base/localization.h"
+#include "ZUT/Base/shell.h"
+#include "ZUT/Base/strings.h"
+#include "ZUT/Base/text_encoding.h"
+#include "core/setup.h"
+#include "core/setup_errors.h"
+#include "core/setup_file_operations.h"
+#include "core/setup_file_operations.h"
+#include "core/setup_product_info.h"
+#include "platform/resources.h"
+#include "platform/shell_folders.h"
+#include "platform/system.h"
+
+#include <algorithm>
+
+TSetupLanguageChooser TSetupResources::LanguageChooser;
+
+TSetupResources::TSetupResources(const TSetupPackageSource& source) {
+  TSetupPackageStreams streams = source();
+  setupPackage_ = std::make_unique<TSetupPackageReader>(*streams.Setup);
+  productPackage_ = std::make_unique<TSetupPackageReader>(*streams.Product);
+  std::unique_ptr<TMemoryStream> scriptStream = GetStream(u"Install.xml");
+  script_.LoadFromStream(*scriptStream);
+  ListLanguageFiles();
+  ReadFolders();
+}
+
+TSetupResources::~TSetupResources() = default;
+
+void TSetupResources::ListLanguageFiles() {
+  const TSetupPackageFileTable& files = setupPackage_->Files();
+  for (int i = 0; i < files.Count(); ++i) {
+    const std::u16string& name = files.Items(i).Name;
+    if (zut::SameTextLocale(zut::ExtractExt(name), u".lng"))
+      languageFiles_.Add(name);
+  }
+  languageFiles_.CustomSort(zut::CompareNatural);
+}
+
+void TSetupResources::ReadFolders() {
+  desktopFolder_ = zut::GetSpecialFolder(platform::CsidlCommonDesktopDirectory);
+  programFilesFolder_ = zut::GetSpecialFolder(platform::CsidlProgramFiles);
+  startMenuFolder_ = zut::GetSpecialFolder(platform::CsidlCommonPrograms);
+  nativeProgramFilesFolder_ = programFilesFolder_;
+  const std::u16string_view x86 = u" (x86)";
+  for (size_t at; (at = nativeProgramFilesFolder_.find(x86)) != std::u16string::npos;)
+    nativeProgramFilesFolder_.erase(at, x86.size());
+}
+
+std::unique_ptr<TMemoryStream> TSetupResources::GetStream(std::u16string_view name) const {
+  std::unique_ptr<TMemoryStream> stream;
+  if (productPackage_->ExtractFile(name, stream) || setupPackage_->ExtractFile(name, stream))
+    return stream;
+  throw EInstallerInstallError(
+      zut::Format(u"Cannot locate \"%s\" file in setup archive", {std::u16string(name)}));
+}
+
+std::unique_ptr<TZUTStringList> TSetupResources::LoadStrings(std::u16string_view name) const {
+  std::unique_ptr<TMemoryStream> stream = GetStream(name);
+  zut::TDecodedText decoded = zut::DecodeText(stream->View());
+  auto list = std::make_unique<TZUTStringList>();
+  list->SetText(decoded.Text);
+  return list;
+}
+
+std::u16string TSetupResources::GetLanguageFamily() const {
+  return strings_.ReadString(u"File", u"Family", u"EN");
+}
+
+std::unique_ptr<TMemoryStream> TSetupResources::GetLicense() const {
+  TSetupScriptFile* entry = nullptr;
+  if (!script_.License.FindByLangFamily(GetLanguageFamily(), entry) &&
+      !script_.License.FindByLangFamily(u"EN", entry))
+    return nullptr;
+  return GetStream(entry->FileName);
+}
+
+std::u16string TSetupResources::GetString(std::u16string_view section,
+                                          std::u16string_view key) const {
+  return ExpandVariables(strings_.ReadString(section, key, u""));
+}
+
+namespace {
+
+void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::u16string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+std::u16string TSetupResources::ExpandVariables(std::u16string_view text) const {
+  std::u16string result = ExpandLineBreaks(text);
+  TSetupProductInfo& product = SetupInstance->ProductInfo();
+  // Each value is asked for only when its variable occurs: a script without "ProductName"
+  // fails only where "$NAME" is actually used.
+  const std::pair<std::u16string_view, std::function<std::u16string()>> variables[] = {
+      {u"$DEST", [] { return SetupInstance->DestPath(); }},
+      {u"$TEMP", [] { return zut::GetTempFolder(); }},
+      {u"$LINK", [&] { return product.GetHomePage(); }},
+      {u"$NAME", [&] { return product.GetName(); }},
+      {u"$VERSION", [&] { return product.GetVersionText(); }},
+      {u"$DESKTOP", [this] { return desktopFolder_; }},
+      {u"$STARTMENU", [this] { return startMenuFolder_; }},
+      {u"$PROGRAMS", [this] { return programFilesFolder_; }},
+  };
+  for (const auto& [name, value] : variables) {
+    if (result.find(name) != std::u16string::npos)
+      ReplaceAll(result, name, value());
+  }
+  return result;
+}
+
+std::u16string TSetupResources::ExpandPath(std::u16string_view text) const {
+  return zut::CleanPath(ExpandVariables(text));
+}
+
+std::vector<TSetupLanguageItem> TSetupResources::LanguageItems() const {
+  std::vector<TSetupLanguageItem> items;
+  TZUTIniFile file;
+  TZUTLangInfo info;
+  for (int i = 0; i < languageFiles_.Count(); ++i) {
+    std::unique_ptr<TMemoryStream> stream;
+    if (!setupPackage_->ExtractFile(languageFiles_[i], stream))
+      continue;
+    file.LoadFromStream(*stream);
+    LangGetInfo(file, info);
+    TSetupLanguageItem item{info.Name, info.LangId, i};
+    auto at = std::upper_bound(items.begin(), items.end(), item, [](const auto& a, const auto& b) {
+      return zut::CompareTextLocale(a.Name, b.Name) < 0;
+    });
+    items.insert(at, std::move(item));
+  }
+  return items;
+}
+
+int TSetupResources::PreselectLanguage(const std::vector<TSetupLanguageItem>& items,
+                                       int32_t uiLanguage) {
+  for (int32_t wanted : {uiLanguage, int32_t(1033)}) {
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i].LangId == wanted && wanted != 0)
+        return static_cast<int>(i);
+    }
+  }
+  return items.empty() ? -1 : 0;
+}
+
+void TSetupResources::InitializeLanguages() {
+  const std::u16string english = u"English.lng";
+  std::unique_ptr<TMemoryStream> stream = GetStream(english);
+  strings_.LoadFromStream(*stream);
+
+  const std::vector<TSetupLanguageItem> items = LanguageItems();
+  const int preselected = PreselectLanguage(items, platform::GetUserDefaultUILanguage());
+  int chosen = preselected < 0 ? -1 : items[static_cast<size_t>(preselected)].Index;
+  if (LanguageChooser && !SetupInstance->HasFlag(sfAuto))
+    chosen = LanguageChooser(items, preselected);
+  const std::u16string fileName =
+      chosen < 0 || chosen >= languageFiles_.Count() ? english : languageFiles_[chosen];
+
+  TZUTIniFile language;
+  stream = GetStream(fileName);
+  language.LoadFromStream(*stream);
+  const std::u16string extension = zut::ExtractExt(fileName);
+  langName_ = fileName.substr(0, fileName.size() - extension.size());
+  strings_.Merge(language, true);
+}
+
+namespace {
+
+// A raw-data resource of the running executable, read in place.
+std::unique_ptr<TStream> OpenResource(std::u16string_view name) {
+  const void* data = nullptr;
+  uint64_t size = 0;
+  if (!platform::FindResource(name, platform::RtRcData, data, size))
+    RaiseLastOSError();
+  return std::make_unique<TMemoryViewStream>(data, static_cast<size_t>(size));
+}
+
+} // namespace
+
+TSetupPackageStreams OpenExecutablePackages() {
+  TSetupPackageStreams streams;
+  streams.Setup = OpenResource(u"SETUP");
+  const std::u16string executable = zut::GetExeFileName();
+  if (IsUninstaller())
+    streams.Product = std::make_unique<TFileStream>(zut::ChangeExt(executable, u".dat"),
+                                                    fmOpenRead | fmShareDenyNone);
+  else
+    streams.Product = OpenResource(u"PRODUCT");
+  return streams;
+}

@@ -1,0 +1,113 @@
+// The setup's data: the two packages it carries ("SETUP": script, language files, licences,
+// pictures; "PRODUCT": the product's files, or the uninstall data beside the uninstaller),
+// the setup script, the language strings, the system folders, and the expansion of the
+// path variables that the script and the language files use.
+//
+// Created and initialised on the main thread before any window or worker exists; read-only
+// afterwards, when GetStream, GetString and the expansions may be called from any thread
+// (each call makes its own copy of what it returns).
+#pragma once
+
+#include "ZUT/Base/ini_file.h"
+#include "ZUT/Base/streams.h"
+#include "ZUT/Base/string_list.h"
+#include "core/package/setup_package.h"
+#include "core/setup_script.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The raw streams of the two packages, each positioned at its package.
+struct TSetupPackageStreams {
+  std::unique_ptr<TStream> Setup;
+  std::unique_ptr<TStream> Product;
+};
+using TSetupPackageSource = std::function<TSetupPackageStreams()>;
+
+// One selectable language as the chooser lists it.
+struct TSetupLanguageItem {
+  std::u16string Name; // the file's display name ("File"/"Name")
+  int32_t LangId = 0;
+  int Index = 0; // into LanguageFiles()
+};
+
+// Lets the user pick one of the items (in display order); returns the chosen item's Index,
+// or -1. preselected is the position of the automatic choice in items, or -1.
+using TSetupLanguageChooser =
+    std::function<int(const std::vector<TSetupLanguageItem>& items, int preselected)>;
+
+class TSetupResources {
+public:
+  // Reads both packages from the source's streams, then the script "Install.xml", lists the
+  // language files and asks the shell for the folders. A damaged package raises
+  // ESetupPackageReadError, a missing script the "Cannot locate" error.
+  explicit TSetupResources(const TSetupPackageSource& source);
+  virtual ~TSetupResources();
+  TSetupResources(const TSetupResources&) = delete;
+  TSetupResources& operator=(const TSetupResources&) = delete;
+
+  // A copy of the file, from the product package or else the setup package (names ignore
+  // case). Raises EInstallerInstallError "Cannot locate "name" file in setup archive".
+  std::unique_ptr<TMemoryStream> GetStream(std::u16string_view name) const;
+  std::unique_ptr<TZUTStringList> LoadStrings(std::u16string_view name) const;
+  // "File"/"Family" of the language strings; "EN" when absent.
+  std::u16string GetLanguageFamily() const;
+  // The licence text for the current language family (else "EN"); null when the script
+  // names none.
+  std::unique_ptr<TMemoryStream> GetLicense() const;
+  // The language string (empty when missing) with the variables expanded.
+  std::u16string GetString(std::u16string_view section, std::u16string_view key) const;
+  // "\n" becomes CR LF, then "$DEST", "$TEMP", "$LINK", "$NAME", "$VERSION", "$DESKTOP",
+  // "$STARTMENU" and "$PROGRAMS" are replaced, in this order, each on the previous result.
+  std::u16string ExpandVariables(std::u16string_view text) const;
+  // ExpandVariables, then every component made a valid file name.
+  std::u16string ExpandPath(std::u16string_view text) const;
+
+  // Loads "English.lng", lets the chooser pick a language (without asking when the setup
+  // runs unattended or no chooser is set: the automatic preselection is taken) and merges
+  // the chosen file over English.
+  void InitializeLanguages();
+  // The languages in display order (by name, ignoring case; equal names keep file order).
+  // Files that cannot be extracted are left out.
+  std::vector<TSetupLanguageItem> LanguageItems() const;
+  // The position in items of the UI language's file, else of English (1033), else 0; -1 for
+  // no items.
+  static int PreselectLanguage(const std::vector<TSetupLanguageItem>& items, int32_t uiLanguage);
+
+  // The wizard's language dialog; empty until the wizard provides one.
+  static TSetupLanguageChooser LanguageChooser;
+
+  const TZUTIniFile& Strings() const { return strings_; }
+  const std::u16string& LangName() const { return langName_; }
+  const TZUTStringList& LanguageFiles() const { return languageFiles_; }
+  const TCustomSetupPackage& ProductPackage() const { return *productPackage_; }
+  const TCustomSetupPackage& SetupPackage() const { return *setupPackage_; }
+  const std::u16string& DesktopFolder() const { return desktopFolder_; }
+  const std::u16string& ProgramFilesFolder() const { return programFilesFolder_; }
+  const std::u16string& NativeProgramFilesFolder() const { return nativeProgramFilesFolder_; }
+  const std::u16string& StartMenuFolder() const { return startMenuFolder_; }
+  const TSetupScript& Script() const { return script_; }
+
+private:
+  void ListLanguageFiles();
+  void ReadFolders();
+
+  TZUTIniFile strings_;
+  std::u16string langName_;
+  TZUTStringList languageFiles_;
+  std::unique_ptr<TSetupPackageReader> productPackage_;
+  std::unique_ptr<TSetupPackageReader> setupPackage_;
+  std::u16string desktopFolder_;
+  std::u16string programFilesFolder_;
+  std::u16string nativeProgramFilesFolder_;
+  std::u16string startMenuFolder_;
+  TSetupScript script_;
+};
+
+// The running executable's packages: its "SETUP" resource, and its "PRODUCT" resource, or,
+// when it runs as "Uninstall.exe", the ".dat" file beside it.
+TSetupPackageStreams OpenExecutablePackages();

@@ -1,0 +1,28 @@
+// The summary text of the ready-to-install page.
+#include "core/summary_builder.h"
+
+#include "core/setup_action.h"
+
+void TSetupSummaryBuilder::AddHeading(std::u16string_view text) {
+  pendingHeading_ = text;
+}
+
+void TSetupSummaryBuilder::AddHeading(std::u16string_view section, std::u16string_view key) {
+  AddHeading(TSetupPersistent::LanguageString(section, key));
+}
+
+void TSetupSummaryBuilder::AddLine(std::u16string_view text) {
+  if (!pendingHeading_.empty()) {
+    if (!text_.empty())
+      text_ += u"\r\n";
+    text_ += pendingHeading_;
+    text_ += u"\r\n";
+    pendingHeading_.clear();
+  }
+  text_ += text;
+  text_ += u"\r\n";
+}
+
+void TSetupSummaryBuilder::AddLine(std::u16string_view section, std::u16string_view key) {
+  AddLine(TSetupPersistent::LanguageString(section, key));
+}

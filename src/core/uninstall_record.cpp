@@ -1,0 +1,67 @@
+// Writing the uninstall record.
+#include "core/uninstall_record.h"
+
+#include "ZUT/Base/exceptions.h"
+#include "ZUT/Base/file_system.h"
+#include "ZUT/Base/ini_file.h"
+#include "ZUT/Base/strings.h"
+#include "ZUT/Base/text_encoding.h"
+#include "core/package/setup_package.h"
+#include "core/setup.h"
+#include "core/setup_action.h"
+#include "core/setup_app_repo.h"
+#include "core/setup_file_operations.h"
+#include "core/setup_product_info.h"
+#include "core/setup_resources.h"
+#include "core/setup_script.h"
+
+namespace {
+constexpr int UninstallDataLevel = 4;
+}
+
+void StartUninstallIni(const TZUTIniFile& settings, TZUTIniFile& ini) {
+  ini.Assign(settings);
+  ini.EraseSection(UninstallSection);
+}
+
+void AddUninstallEntry(TZUTIniFile& ini, std::u16string_view destPath, std::u16string_view path) {
+  const int32_t n = ini.ReadInteger(UninstallSection, u"Count", 0);
+  std::u16string_view entry = path;
+  if (!destPath.empty() && zut::StartsText(destPath, entry))
+    entry.remove_prefix(destPath.size());
+  ini.WriteString(UninstallSection, zut::IntToStr(n), entry);
+  ini.WriteInteger(UninstallSection, u"Count", n + 1);
+}
+
+void SaveUninstallData(const TZUTIniFile& ini, std::u16string_view dataPath) {
+  TMemoryStream text;
+  ini.SaveToStream(text, TZUTTextEncoding::Utf16LE());
+  text.SetPosition(0);
+  TSetupPackageBuilder builder{std::u16string(SetupPackageKey)};
+  builder.AddFile(text, UninstallIniName);
+  builder.SaveToFile(dataPath, UninstallDataLevel);
+}
+
+void TSetupAction::WriteUninstallData(std::u16string_view folder,
+                                      const std::vector<const TSetupScriptFile*>& components) {
+  const std::u16string uninstaller = std::u16string(folder) + std::u16string(UninstallExeName);
+  const std::u16string dataPath = zut::ChangeExt(uninstaller, u".dat");
+
+  CopyOrRaise(zut::GetExeFileName(), uninstaller);
+
+  TSetupResources& resources = Resources();
+  const std::u16string& destPath = SetupInstance->DestPath();
+  TZUTIniFile ini;
+  StartUninstallIni(Settings(), ini);
+  for (const TSetupScriptFile* component : components)
+    AddUninstallEntry(ini, destPath, resources.ExpandPath(component->FileName));
+  AddUninstallEntry(ini, destPath, resources.ExpandPath(dataPath));
+  AddUninstallEntry(ini, destPath, resources.ExpandPath(uninstaller));
+  SaveUninstallData(ini, dataPath);
+
+  if (SetupInstance->HasFlag(sfPortable))
+    return;
+  TSetupProductInfo& product = ProductInfo();
+  TSetupAppRepo::Register(product.GetName(), uninstaller, product.GetHomePage(),
+                          product.GetPublisher(), product.GetVersionNo());
+}

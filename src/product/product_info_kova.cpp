@@ -1,0 +1,75 @@
+// The KOVA product description.
+#include "product/product_info_kova.h"
+
+#include "ZUT/Base/file_system.h"
+#include "ZUT/Base/window_search.h"
+#include "core/action_extract.h"
+#include "core/setup.h"
+#include "core/setup_app_repo.h"
+#include "platform/process.h"
+
+const TSetupProductInfoClass ProductInfoKOVAClass = {
+    u"TProductInfoKOVA", [] { return std::unique_ptr<TSetupProductInfo>(new TProductInfoKOVA); }};
+
+namespace {
+// The product unit's registration; the program refers to ProductInfoKOVAClass so that this
+// unit is linked in.
+const bool registered = (ProductInfoClass = &ProductInfoKOVAClass, true);
+} // namespace
+
+std::u16string TProductInfoKOVA::GetDefaultPath() {
+  std::u16string folder;
+  for (std::u16string_view name : {u"KOVA", u"KOVA3"}) {
+    if (TSetupAppRepo::Find(name, folder))
+      return folder;
+  }
+  // The running player shows where it lives.
+  const platform::WindowHandle player = zut::FindWindowByClass(u"DURAVAvazOzod");
+  uint32_t processId = 0;
+  std::u16string image;
+  if (player && platform::GetWindowThreadProcessId(player, &processId) &&
+      platform::QueryProcessImageName(processId, image))
+    return zut::ExtractFolder(image);
+  return TSetupProductInfo::GetDefaultPath();
+}
+
+bool TProductInfoKOVA::CanUpdate() {
+  const int32_t version = GetInstalledVersion();
+  return version >= 3500 && version < 5400;
+}
+
+bool TProductInfoKOVA::IsInstalledPortable() {
+  return !InstalledConfig.ReadBool(u"System", u"UserMode", true);
+}
+
+int32_t TProductInfoKOVA::GetInstalledVersion() {
+  return InstalledConfig.ReadInteger(u"System", u"Version", 0);
+}
+
+void TProductInfoKOVA::LoadInstalledInfo() {
+  const std::u16string& dest = SetupInstance->DestPath();
+  std::u16string fileName;
+  // Without a destination the names would be taken from the current folder.
+  if (!dest.empty()) {
+    if (zut::FileExists(dest + u"KOVA.ini"))
+      fileName = dest + u"KOVA.ini";
+    else if (zut::FileExists(dest + u"KOVA3.ini"))
+      fileName = dest + u"KOVA3.ini";
+  }
+  InstalledConfig.Clear();
+  if (!fileName.empty())
+    InstalledConfig.LoadFromFile(fileName);
+  SetupInstance->Settings().WriteSectionText(u"Integration",
+                                             InstalledConfig.ReadSectionText(u"Integration"));
+}
+
+void TProductInfoKOVA::PopulateActions(const TSetupActionClassProc& proc) {
+  // The run's actions in execution order; the product's own actions join this list as they
+  // are built.
+  if (SetupInstance->Mode() == smInstall)
+    proc(SetupActionExtractClass);
+}
+
+void TProductInfoKOVA::PopulatePages(const TSetupPageClassProc& /*proc*/) {
+  // The product's page classes are not built yet; the wizard gets no product pages.
+}

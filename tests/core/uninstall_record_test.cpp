@@ -1,0 +1,42 @@
+#include "ZUT/Base/ini_file.h"
+#include "core/package/setup_package.h"
+#include "core/uninstall_record.h"
+#include "host_files.h"
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+TEST(UninstallRecord, SettingsThenInstalledFilesRelativeToTheDestination) {
+  TZUTIniFile settings;
+  settings.WriteString(u"Common", u"RemoveBackups", u"1");
+  settings.WriteString(u"Uninstall", u"Count", u"7");
+  settings.WriteString(u"Uninstall", u"0", u"stale.txt");
+  settings.WriteString(u"Integration", u"ShortcutDesktop", u"0");
+  settings.WriteSectionText(u"Empty", u"");
+
+  TZUTIniFile ini;
+  StartUninstallIni(settings, ini);
+  const std::u16string dest = u"C:\\Program Files (x86)\\KOVA\\";
+  AddUninstallEntry(ini, dest, u"C:\\Program Files (x86)\\KOVA\\KOVA.exe");
+  AddUninstallEntry(ini, dest, u"c:\\program files (x86)\\kova\\Lang\\English.lng");
+  AddUninstallEntry(ini, dest, u"C:\\Users\\Public\\Desktop\\KOVA.lnk");
+
+  test_support::TempDir dir;
+  const std::string dataPath = dir.File("Uninstall.dat");
+  SaveUninstallData(ini, platform::Utf8ToUtf16(dataPath));
+
+  TFileStream file(platform::Utf8ToUtf16(dataPath), fmOpenRead);
+  TSetupPackageReader reader(file);
+  ASSERT_EQ(reader.Files().Count(), 1);
+  std::unique_ptr<TMemoryStream> stream;
+  ASSERT_TRUE(reader.ExtractFile(u"Uninstall.ini", stream));
+  const std::u16string expected = u"\uFEFF[Common]\r\nRemoveBackups=1\r\n\r\n"
+                                  u"[Integration]\r\nShortcutDesktop=0\r\n\r\n"
+                                  u"[Uninstall]\r\n0=KOVA.exe\r\nCount=3\r\n1=Lang\\English.lng\r\n"
+                                  u"2=C:\\Users\\Public\\Desktop\\KOVA.lnk\r\n\r\n";
+  ASSERT_EQ(stream->Size(), static_cast<int64_t>(expected.size() * 2));
+  std::u16string text(expected.size(), u'\0');
+  for (size_t i = 0; i < text.size(); ++i)
+    text[i] = static_cast<char16_t>(stream->Memory()[2 * i] | (stream->Memory()[2 * i + 1] << 8));
+  EXPECT_EQ(text, expected);
+}

@@ -1,0 +1,330 @@
+// The demo setup, built with setup-tool from the demo product, run as a process in a fresh
+// emulated machine: silent installs into the folders the command line names, the uninstall
+// record and registration they leave, and the runs that must stop (a locked target, a disk
+// that fills up, a component missing from the packages).
+#include "ZUT/Base/file_system.h"
+#include "platform/file.h"
+#include "platform/host/machine_log.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "support/temp_machine.h"
+#include "tools/run_tool.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Every file below folder, as paths relative to it.
+std::vector<std::string> Tree(const fs::path& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files.push_back(fs::relative(entry.path(), folder).string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+  // The build writes the demo product (KOVA_DEMO_DIR) and KOVA-Setup.exe from it.
+  static void SetUpTestSuite() {
+    work_ = fs::temp_directory_path() / ("kova-e2e-" + std::to_string(::getpid()));
+    fs::create_directories(work_);
+    demo_ = KOVA_DEMO_DIR;
+    setupExe_ = Env("KOVA_BIN_DIR") + "/KOVA-Setup.exe";
+  }
+  static void TearDownTestSuite() { fs::remove_all(work_); }
+
+  static void BuildSetup(const fs::path& setupFolder, const fs::path& output) {
+    const std::string bin = Env("KOVA_BIN_DIR");
+    ToolResult build =
+        RunTool(bin + "/setup-tool", {"build", "--setup", setupFolder.string(), "--product",
+                                      (demo_ / "product").string(), "--stub", bin + "/setup-stub",
+                                      "--level", "0", "-o", output.string()});
+    ASSERT_EQ(build.ExitCode, 0) << build.Out << build.Err;
+  }
+
+  // Runs the setup with the Windows command line (its program is the setup's Z: path).
+  ToolResult Run(const std::string& arguments, const std::string& answers = "",
+                 const fs::path& setup = setupExe_) {
+    ToolOptions options;
+    options.Env = {"SETUP_HOST_ROOT=" + machine->Root(),
+                   "SETUP_HOST_CMDLINE=KOVA-Setup.exe " + arguments,
+                   "SETUP_HOST_ANSWERS=" + answers};
+    options.Timeout = std::chrono::seconds(120);
+    return RunTool(setup.string(), {}, options);
+  }
+
+  fs::path DriveC() const { return machine->DriveC(); }
+
+  static std::vector<platform::host::MachineLogRecord> Boxes() {
+    std::vector<platform::host::MachineLogRecord> records;
+    std::string error;
+    EXPECT_TRUE(
+        platform::host::ReadMachineLog(platform::host::MachineLogKind::MessageBox, records, error))
+        << error;
+    return records;
+  }
+
+  // The registration's value, read in the 32-bit view; empty when missing.
+  static std::u16string Registered(std::u16string_view name) {
+    platform::HKey key;
+    if (platform::RegOpenKeyEx(platform::HKeyLocalMachine,
+                               u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVA",
+                               platform::KeyRead | platform::KeyWow64_32Key, key) != 0)
+      return {};
+    std::u16string value;
+    platform::RegReadString(key, name, value);
+    platform::RegCloseKey(key);
+    return value;
+  }
+
+  // The installed files the uninstall record lists, as host paths relative to the folder.
+  std::vector<std::string> RecordedFiles(const fs::path& installed) {
+    const fs::path out = work_ / "record";
+    fs::remove_all(out);
+    ToolResult r = RunTool(Env("KOVA_BIN_DIR") + "/setup-tool",
+                           {"extract", (installed / "Uninstall.dat").string(), "-C", out.string()});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    std::string bytes = Read(out / "Uninstall.ini");
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    std::u16string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      text += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
+                                    static_cast<uint8_t>(bytes[i + 1]) << 8);
+    const std::string ini = platform::Utf16ToUtf8(text);
+    std::vector<std::string> files;
+    int count = -1;
+    const size_t section = ini.find("[Uninstall]\r\n");
+    EXPECT_NE(section, std::string::npos);
+    for (size_t at = section + 13; at < ini.size();) {
+      size_t eol = ini.find("\r\n", at);
+      std::string line = ini.substr(at, eol - at);
+      at = eol + 2;
+      if (line.empty())
+        break;
+      std::string key = line.substr(0, line.find('=')), value = line.substr(key.size() + 1);
+      if (key == "Count") {
+        count = std::stoi(value);
+        continue;
+      }
+      EXPECT_EQ(key, std::to_string(files.size()));
+      std::replace(value.begin(), value.end(), '\\', '/');
+      files.push_back(value);
+    }
+    EXPECT_EQ(count, static_cast<int>(files.size()));
+    return files;
+  }
+
+  // Checks a complete install into folder (below C:).
+  void ExpectInstalled(const std::string& folderBelowC, const std::u16string& windowsFolder) {
+    const fs::path installed = DriveC() / folderBelowC;
+    std::vector<std::string> recorded = RecordedFiles(installed);
+    ASSERT_GE(recorded.size(), 3u);
+    EXPECT_EQ(recorded[recorded.size() - 2], "Uninstall.dat");
+    EXPECT_EQ(recorded.back(), "Uninstall.exe");
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(Tree(installed), recorded);
+    EXPECT_EQ(Read(installed / "KOVA.exe"), Read(demo_ / "product" / "KOVA.exe"));
+    EXPECT_EQ(Read(installed / "Uninstall.exe"), Read(setupExe_));
+    EXPECT_EQ(Registered(u"UninstallString"), windowsFolder + u"Uninstall.exe");
+    EXPECT_EQ(Registered(u"InstallPath"), windowsFolder);
+    EXPECT_EQ(Registered(u"DisplayName"), u"KOVA");
+    EXPECT_TRUE(Boxes().empty());
+  }
+
+  std::unique_ptr<TempMachine> machine = std::make_unique<TempMachine>();
+  static inline fs::path work_, demo_, setupExe_;
+};
+
+} // namespace
+
+TEST_F(InstallTest, SilentInstallsIntoTheFolderTheCommandLineNames) {
+  struct Case {
+    const char* arguments;
+    const char* folderBelowC;
+    std::u16string windowsFolder;
+  } cases[] = {
+      {R"(/AUTO="C:\KOVA Test\" /SILENT)", "KOVA Test", u"C:\\KOVA Test\\"},
+      {R"(/AUTO C:\KOVA Test\ /SILENT)", "KOVA Test", u"C:\\KOVA Test\\"},
+      {R"(/AUTO /SILENT)", "Program Files (x86)/KOVA", u"C:\\Program Files (x86)\\KOVA\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    machine.reset(); // before the next one, which remembers the variables it replaces
+    machine = std::make_unique<TempMachine>();
+    ToolResult r = Run(c.arguments);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    ExpectInstalled(c.folderBelowC, c.windowsFolder);
+  }
+}
+
+namespace {
+
+// A process of setup-host that keeps a file open as another program would.
+class HeldFile {
+public:
+  HeldFile(const std::string& path, const char* share) {
+    const std::string tool = Env("KOVA_BIN_DIR") + "/setup-host";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execl(tool.c_str(), tool.c_str(), "hold", path.c_str(), "--share", share, "--seconds", "60",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // The hold is in place once the share table lists it; give it a moment to get there.
+    for (int i = 0; i < 100 && !Held(path); ++i)
+      ::usleep(20000);
+  }
+  ~HeldFile() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+
+private:
+  // Whether opening the file for writing meets a sharing violation now.
+  static bool Held(const std::string& path) {
+    platform::FileHandle h = platform::CreateFile(
+        platform::Utf8ToUtf16(path), platform::GenericWrite,
+        platform::FileShareRead | platform::FileShareWrite | platform::FileShareDelete,
+        platform::CreationDisposition::OpenExisting);
+    if (h == platform::InvalidFileHandle)
+      return true;
+    platform::CloseHandle(h);
+    return false;
+  }
+  pid_t pid_;
+};
+
+} // namespace
+
+TEST_F(InstallTest, ALockedTargetWithOtherContentAsksAbortRetryIgnore) {
+  struct Case {
+    const char* answers;
+    bool completes;
+  } cases[] = {{"Retry,Ignore", true}, {"Abort", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    machine.reset();
+    machine = std::make_unique<TempMachine>();
+    const fs::path folder = DriveC() / "KOVA Test";
+    fs::create_directories(folder);
+    std::ofstream(folder / "KOVA.exe") << "an older player";
+    {
+      HeldFile held((folder / "KOVA.exe").string(), "read");
+      ToolResult r = Run(R"(/AUTO="C:\KOVA Test\" /SILENT)", c.answers);
+      EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    }
+    EXPECT_EQ(Read(folder / "KOVA.exe"), "an older player");
+    std::vector<platform::host::MachineLogRecord> boxes = Boxes();
+    std::vector<std::u16string> answers;
+    for (const auto& box : boxes)
+      answers.push_back(box.fields.at(4));
+    if (c.completes) {
+      ASSERT_EQ(answers, (std::vector<std::u16string>{u"Retry", u"Ignore"}));
+      EXPECT_EQ(boxes[0].fields.at(2), u"Abort,Retry,Ignore");
+      EXPECT_EQ(boxes[0].fields.at(3), u"Warning");
+      EXPECT_NE(boxes[0].fields.at(1).find(u"C:\\KOVA Test\\KOVA.exe"), std::u16string::npos);
+      EXPECT_TRUE(fs::exists(folder / "Uninstall.dat"));
+      EXPECT_EQ(Registered(u"InstallPath"), u"C:\\KOVA Test\\");
+    } else {
+      ASSERT_EQ(boxes.size(), 2u); // the question, then the error box
+      EXPECT_EQ(answers[0], u"Abort");
+      EXPECT_EQ(boxes[1].fields.at(0), u"Setup");
+      EXPECT_EQ(boxes[1].fields.at(3), u"Error");
+      EXPECT_EQ(boxes[1].fields.at(1).rfind(u"C:\\KOVA Test\\KOVA.exe\r\n", 0), 0u)
+          << platform::Utf16ToUtf8(boxes[1].fields.at(1));
+      EXPECT_FALSE(fs::exists(folder / "Uninstall.dat"));
+      EXPECT_EQ(Registered(u"InstallPath"), u"");
+    }
+  }
+}
+
+TEST_F(InstallTest, FaultsStopTheRunWithTheirMessageAndLeaveNoRecord) {
+  // A disk that fills up and a read-only disk: small file systems of their own.
+  const fs::path full = work_ / "full", readOnly = work_ / "readonly";
+  fs::create_directories(full);
+  fs::create_directories(readOnly);
+  if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=2m") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  const int readOnlyMounted = ::mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=1m");
+
+  // A setup whose script names a file that neither package holds.
+  const fs::path broken = work_ / "broken";
+  fs::remove_all(broken);
+  fs::copy(demo_ / "setup", broken, fs::copy_options::recursive);
+  std::string script = Read(broken / "Install.xml");
+  const size_t end = script.find("</Components>");
+  script.insert(end, R"(<File name="$DEST\Missing.dll"/>)");
+  std::ofstream(broken / "Install.xml", std::ios::binary | std::ios::trunc) << script;
+  BuildSetup(broken, work_ / "Broken-Setup.exe");
+
+  auto windows = [](const fs::path& p) {
+    std::string text = "Z:" + p.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string arguments;
+    fs::path setup;
+    fs::path folder;
+    std::u16string messageStart;
+    std::u16string messagePart;
+  } cases[] = {
+      {"disk full", "/AUTO=" + windows(full / "KOVA") + " /SILENT", setupExe_, full / "KOVA",
+       platform::Utf8ToUtf16(windows(full / "KOVA")) + u"\\", u"\r\n"},
+      {"missing component", R"(/AUTO=C:\Broken /SILENT)", work_ / "Broken-Setup.exe",
+       DriveC() / "Broken", u"C:\\Broken\\Missing.dll\r\n",
+       u"Cannot locate \"Missing.dll\" file in setup archive"},
+      {"read-only disk", "/AUTO=" + windows(readOnly / "KOVA") + " /SILENT", setupExe_,
+       readOnly / "KOVA", platform::Utf8ToUtf16(windows(readOnly / "KOVA")) + u"\\", u"\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.folder.string().rfind(readOnly.string(), 0) == 0 && readOnlyMounted != 0)
+      continue;
+    machine.reset();
+    machine = std::make_unique<TempMachine>();
+    ToolResult r = Run(c.arguments, "", c.setup);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    std::vector<platform::host::MachineLogRecord> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].fields.at(0), u"Setup");
+    EXPECT_EQ(boxes[0].fields.at(3), u"Error");
+    const std::u16string& message = boxes[0].fields.at(1);
+    EXPECT_EQ(message.rfind(c.messageStart, 0), 0u) << platform::Utf16ToUtf8(message);
+    EXPECT_NE(message.find(c.messagePart), std::u16string::npos) << platform::Utf16ToUtf8(message);
+    EXPECT_FALSE(fs::exists(c.folder / "Uninstall.dat"));
+    EXPECT_EQ(Registered(u"InstallPath"), u"");
+  }
+  // What was extracted before the disk filled up stays.
+  EXPECT_TRUE(fs::exists(full / "KOVA" / "KOVA.exe"));
+  ::umount(full.c_str());
+  if (readOnlyMounted == 0)
+    ::umount(readOnly.c_str());
+}

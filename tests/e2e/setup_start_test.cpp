@@ -1,0 +1,182 @@
+// The start of the setup program on inputs it must refuse: each ends in one "Setup" error
+// box, exit code 0, and nothing written to the machine.
+#include "platform/host/host_config.h"
+#include "platform/host/machine_log.h"
+#include "platform/text.h"
+#include "support/temp_machine.h"
+#include "tools/run_tool.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+std::string Bin(const std::string& name) {
+  const char* bin = std::getenv("KOVA_BIN_DIR");
+  return std::string(bin ? bin : ".") + "/" + name;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class SetupStart : public ::testing::Test {
+protected:
+  TempMachine machine;
+
+  // Runs the setup executable silently in the machine; returns the message boxes it showed.
+  std::vector<host::MachineLogRecord> Run(const std::string& exe,
+                                          std::vector<std::string> args = {"/AUTO", "/SILENT"}) {
+    ToolOptions options;
+    options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
+    ToolResult r = RunTool(exe, args, options);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    std::vector<host::MachineLogRecord> boxes;
+    std::string error;
+    EXPECT_TRUE(host::ReadMachineLog(host::MachineLogKind::MessageBox, boxes, error)) << error;
+    return boxes;
+  }
+
+  // A setup executable built from a copy of the demo's setup folder after edit has run on it.
+  std::string BuildVariant(const std::function<void(const fs::path&)>& edit) {
+    fs::path setup = fs::path(machine.Outside()) / "setup";
+    fs::copy(fs::path(KOVA_DEMO_DIR) / "setup", setup, fs::copy_options::recursive);
+    edit(setup);
+    std::string exe = machine.Outside() + "/Variant.exe";
+    ToolResult r =
+        RunTool("setup-tool", {"build", "--setup", setup.string(), "--product",
+                               std::string(KOVA_DEMO_DIR) + "/product", "--level", "0", "-o", exe});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    return exe;
+  }
+
+  void ExpectOneErrorBox(const std::vector<host::MachineLogRecord>& boxes,
+                         const std::u16string& text) {
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_GE(boxes[0].fields.size(), 4u);
+    EXPECT_EQ(boxes[0].fields[0], u"Setup");
+    EXPECT_EQ(boxes[0].fields[1], text);
+    EXPECT_EQ(boxes[0].fields[2], u"OK");
+    EXPECT_EQ(boxes[0].fields[3], u"Error");
+    EXPECT_FALSE(fs::exists(machine.DriveC() + "/Program Files (x86)/KOVA"));
+    EXPECT_FALSE(fs::exists(machine.DriveC() + "/Program Files/KOVA"));
+  }
+};
+
+TEST_F(SetupStart, AStubWithoutPackagesShowsTheResourceError) {
+  auto boxes = Run(Bin("setup-stub"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].fields[1].substr(0, 26), u"System Error.  Code: 1812.");
+  ExpectOneErrorBox(boxes, boxes[0].fields[1]);
+}
+
+TEST_F(SetupStart, ADamagedPackageShowsPackageWasCorrupted) {
+  std::string exe = machine.Outside() + "/Damaged.exe";
+  std::string bytes = ReadAll(Bin("KOVA-Setup.exe"));
+  // The first package's header, after the program's own bytes: "IPK5", its CRC, its length;
+  // damage its compressed data.
+  size_t header = bytes.find("IPK5", fs::file_size(Bin("setup-stub")));
+  ASSERT_NE(header, std::string::npos);
+  bytes[header + 40] = static_cast<char>(bytes[header + 40] ^ 0x55);
+  WriteAll(exe, bytes);
+  fs::permissions(exe, fs::perms::owner_all);
+  ExpectOneErrorBox(Run(exe), u"Package was corrupted");
+}
+
+TEST_F(SetupStart, AScriptWithoutProductNameIsRefused) {
+  std::string exe = BuildVariant([](const fs::path& setup) {
+    std::string xml = ReadAll(setup / "Install.xml");
+    xml = std::regex_replace(xml, std::regex("ProductName"), "ProductNameGone");
+    WriteAll(setup / "Install.xml", xml);
+  });
+  ExpectOneErrorBox(Run(exe), u"TSetupProductInfo.GetName");
+}
+
+TEST_F(SetupStart, AMissingEnglishLanguageFileIsNamed) {
+  std::string exe = BuildVariant([](const fs::path& setup) { fs::remove(setup / "English.lng"); });
+  ExpectOneErrorBox(Run(exe), u"Cannot locate \"English.lng\" file in setup archive");
+}
+
+TEST_F(SetupStart, AnInteractiveRunNeedsTheWizard) {
+  ExpectOneErrorBox(Run(Bin("KOVA-Setup.exe"), {}),
+                    u"The wizard window is not available in this build.");
+}
+
+TEST_F(SetupStart, AStandardUserRelaunchesElevatedOrEndsQuietlyWhenRefused) {
+  for (bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted ? "accepted" : "refused");
+    fs::remove(host::MachineLogPath(host::MachineLogKind::MessageBox));
+    host::HostConfig config;
+    config.admin = false;
+    config.elevationAccepted = accepted;
+    ASSERT_TRUE(host::SaveHostConfig(machine.Root(), config));
+    auto boxes = Run(Bin("KOVA-Setup.exe"), {"/NOBACKUP"});
+    if (!accepted) {
+      EXPECT_TRUE(boxes.empty());
+      continue;
+    }
+    // The elevated copy got the switches after its own and reached the wizard.
+    ExpectOneErrorBox(boxes, u"The wizard window is not available in this build.");
+    EXPECT_TRUE(boxes[0].elevated);
+  }
+  std::vector<host::MachineLogRecord> shell;
+  std::string error;
+  ASSERT_TRUE(host::ReadMachineLog(host::MachineLogKind::Shell, shell, error)) << error;
+  ASSERT_EQ(shell.size(), 2u);
+  EXPECT_TRUE(shell[0].fields[2].starts_with(u"/SKIPUAC=")) << Utf16ToUtf8(shell[0].fields[2]);
+  EXPECT_TRUE(shell[0].fields[2].ends_with(u" /NOBACKUP"));
+  EXPECT_EQ(shell[1].fields[4], u"cancelled");
+}
+
+// The installed uninstaller hands over to a copy in the temporary folder, which keeps the
+// installation folder as PATH; that copy started by hand without PATH refuses to run.
+TEST_F(SetupStart, TheUninstallerRunsOnlyFromItsTemporaryCopy) {
+  fs::path installed = fs::path(machine.DriveC()) / "KOVA";
+  fs::create_directories(installed / "data");
+  WriteAll(installed / "data" / "Uninstall.ini", "[Common]\r\n");
+  ASSERT_EQ(RunTool("setup-tool",
+                    {"pack", (installed / "Uninstall.dat").string(), (installed / "data").string()})
+                .ExitCode,
+            0);
+  fs::copy_file(Bin("KOVA-Setup.exe"), installed / "Uninstall.exe");
+
+  ToolOptions options;
+  options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
+  ASSERT_EQ(RunTool((installed / "Uninstall.exe").string(), {"/AUTO"}, options).ExitCode, 0);
+  // The copy is not waited for: wait for its box.
+  std::vector<host::MachineLogRecord> boxes;
+  for (int i = 0; i < 200 && boxes.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string error;
+    host::ReadMachineLog(host::MachineLogKind::MessageBox, boxes, error);
+  }
+  ExpectOneErrorBox(boxes, u"The wizard window is not available in this build.");
+  std::vector<host::MachineLogRecord> processes;
+  std::string error;
+  ASSERT_TRUE(host::ReadMachineLog(host::MachineLogKind::Process, processes, error)) << error;
+  ASSERT_FALSE(processes.empty());
+  EXPECT_EQ(processes.back().fields[1], u"\"C:\\Users\\user\\AppData\\Local\\Temp\\Uninstall.exe\" "
+                                        u"/PATH=\"C:\\KOVA\\\" /AUTO");
+
+  fs::remove(host::MachineLogPath(host::MachineLogKind::MessageBox));
+  fs::path temp = fs::path(machine.DriveC()) / "Users/user/AppData/Local/Temp";
+  EXPECT_TRUE(fs::exists(temp / "Uninstall.dat"));
+  ExpectOneErrorBox(Run((temp / "Uninstall.exe").string(), {"/AUTO"}),
+                    u"Cannot start the Uninstaller");
+}
+
+} // namespace

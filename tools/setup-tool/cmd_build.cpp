@@ -1,0 +1,90 @@
+// setup-tool build: a setup executable from the setup stub and the two package folders.
+#include "command.h"
+#include "core/package/setup_package.h"
+#include "package_input.h"
+#include "platform/errors.h"
+#include "platform/resources.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace setup_tool {
+namespace {
+
+const char* const buildUsage =
+    "usage: setup-tool build --setup DIR --product DIR [--stub PATH] [--level N] -o OUT\n"
+    "Packs the files of the two folders into the packages SETUP and PRODUCT (names relative\n"
+    "to each folder, \"\\\" between folders, natural order, as pack does) and writes OUT: a\n"
+    "copy of the stub with both packages attached as raw-data resources. The stub defaults\n"
+    "to setup-stub beside setup-tool; --level is the LZMA level 0-9 (default 4). The same\n"
+    "inputs give the same bytes.\n";
+
+TMemoryStream PackFolder(const std::string& folder, int level) {
+  if (!fs::is_directory(folder))
+    throw ToolError(folder + ": not a folder");
+  std::vector<PackageEntry> entries;
+  AddFolder(folder, entries);
+  CheckUniqueNames(entries);
+  TMemoryStream package;
+  WritePackage(entries, std::u16string(SetupPackageKey), level, package);
+  return package;
+}
+
+fs::path DefaultStub() {
+  std::error_code error;
+  fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error)
+    throw ToolError("the folder of setup-tool cannot be determined; give --stub");
+  return self.parent_path() / "setup-stub";
+}
+
+} // namespace
+
+int CmdBuild(const Args& args) {
+  if (IsHelp(args)) {
+    std::fputs(buildUsage, stdout);
+    return 0;
+  }
+  std::string setupDir, productDir, stub, out;
+  int level = 4;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size())
+        throw UsageError(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--setup")
+      setupDir = value();
+    else if (a == "--product")
+      productDir = value();
+    else if (a == "--stub")
+      stub = value();
+    else if (a == "-o")
+      out = value();
+    else if (a == "--level")
+      level = ParseLevel(value());
+    else
+      throw UsageError(a.size() > 1 && a[0] == '-' ? "unknown option " + a
+                                                   : "unexpected argument " + a);
+  }
+  if (setupDir.empty() || productDir.empty() || out.empty())
+    throw UsageError("--setup, --product and -o are required");
+  fs::path stubPath = stub.empty() ? DefaultStub() : fs::path(stub);
+  if (!fs::is_regular_file(stubPath))
+    throw ToolError(stubPath.string() + ": the stub is not a file");
+
+  TMemoryStream setup = PackFolder(setupDir, level);
+  TMemoryStream product = PackFolder(productDir, level);
+  std::vector<platform::ResourceInput> resources = {
+      {u"SETUP", platform::RtRcData, setup.View()},
+      {u"PRODUCT", platform::RtRcData, product.View()},
+  };
+  if (!platform::AppendResources(HostPath(stubPath), HostPath(out), resources))
+    throw ToolError(out + ": " + Utf8(platform::SysErrorMessage(platform::GetLastError())));
+  return 0;
+}
+
+} // namespace setup_tool
