@@ -20,6 +20,8 @@ constexpr size_t HeaderSize = 12;
 // The header's length field is 32 bits wide.
 constexpr int64_t MaxPayloadSize = std::numeric_limits<uint32_t>::max();
 constexpr size_t MaxNameLength = std::numeric_limits<uint16_t>::max();
+// The payload reserved per compressed byte at most; packages rarely compress better.
+constexpr uint64_t MaxReservedRatio = 1024;
 
 
 void PutLE(uint8_t* p, uint64_t value, int bytes) {
@@ -180,8 +182,13 @@ TSetupPackageReader::TSetupPackageReader(TStream& stream) {
   // Reserving the whole payload up front keeps it from being copied as it grows; the pages
   // are only touched as the decoder fills them. If the reservation is refused (a damaged
   // length field asking for gigabytes), decoding still works and the length check decides.
+  // A damaged length field is not trusted beyond what the compressed bytes could plausibly
+  // expand to: mapping and releasing gigabytes for a few bytes of input costs more than the
+  // copies of a payload that really is that compressible.
+  int64_t compressed = std::max<int64_t>(stream.Size() - stream.Position(), 0);
+  uint64_t plausible = static_cast<uint64_t>(compressed) * MaxReservedRatio;
   try {
-    Data().Bytes().reserve(static_cast<size_t>(length));
+    Data().Bytes().reserve(static_cast<size_t>(std::min(length, plausible)));
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) { // more than a 32-bit process can address
   }

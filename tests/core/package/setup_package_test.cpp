@@ -147,6 +147,15 @@ TEST(SetupPackage, ReadsFromTheStreamPositionAndWithAnyKeyBytesOfTheBuilder) {
             "Package was corrupted");
 }
 
+// The reader reserves no more payload than a thousandfold of its compressed bytes; a payload
+// that compresses better must still read whole.
+TEST(SetupPackage, ReadsPayloadsThatCompressBeyondTheReservation) {
+  const Bytes zeros(8 << 20, '\0');
+  Bytes package = BuildPackage({{u"zeros", zeros}});
+  ASSERT_LT(package.size() * 1024, zeros.size());
+  EXPECT_EQ(Contents(*Read(package), u"zeros"), zeros);
+}
+
 TEST(SetupPackage, DamagedPackagesAreRejected) {
   Bytes good = BuildPackage({{u"a", MixedData(300000, 5)}, {u"b", "bbb"}});
   uint32_t length = LE32(good, 8);
