@@ -10,7 +10,6 @@
 #include "core/setup.h"
 #include "core/setup_errors.h"
 #include "core/setup_file_operations.h"
-#include "core/setup_file_operations.h"
 #include "core/setup_product_info.h"
 #include "platform/resources.h"
 #include "platform/shell_folders.h"

@@ -1,6 +1,6 @@
 #include "platform/errors.h"
-#include "platform/shell_folders.h"
 #include "platform/process.h"
+#include "platform/shell_folders.h"
 #include "platform/system.h"
 #include "support/temp_machine.h"
 

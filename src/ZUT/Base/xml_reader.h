@@ -8,8 +8,8 @@
 //
 // Names are kept whole (no namespace processing), entity references other than the five
 // predefined ones and character references are refused, and a document type declaration is
-// skipped. White space outside the root element is not reported. Errors raise EZUTXMLException "<text> Line <n>, position <n>" once the nodes read
-// before the error have been delivered.
+// skipped. White space outside the root element is not reported. Errors raise EZUTXMLException
+// "<text> Line <n>, position <n>" once the nodes read before the error have been delivered.
 //
 // One reader is used by one thread.
 #pragma once

@@ -23,7 +23,6 @@ constexpr size_t MaxNameLength = std::numeric_limits<uint16_t>::max();
 // The payload reserved per compressed byte at most; packages rarely compress better.
 constexpr uint64_t MaxReservedRatio = 1024;
 
-
 void PutLE(uint8_t* p, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i)
     p[i] = static_cast<uint8_t>(value >> (8 * i));
