@@ -26,12 +26,7 @@ bool Exists(const std::string& path) {
 
 // File names compare as NTFS compares them: code unit by code unit after upper-casing.
 bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && CharUpper(a[i]) != CharUpper(b[i]))
-      return false;
-  return true;
+  return SameTextIgnoringCase(a, b);
 }
 
 // Whether a directory entry (UTF-8) names the same file as name (already upper-cased). Plain
