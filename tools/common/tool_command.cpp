@@ -12,6 +12,12 @@ bool IsHelp(const Args& args) {
   return false;
 }
 
+const std::string& OptionValue(const Args& args, size_t& i) {
+  if (i + 1 >= args.size())
+    throw UsageError(args[i] + " needs a value");
+  return args[++i];
+}
+
 void PrintUtf8(std::u16string_view text) {
   std::string utf8 = platform::Utf16ToUtf8(text);
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);

@@ -36,6 +36,9 @@ public:
 };
 
 bool IsHelp(const Args& args);
+// The value after the option args[i] ("--level 9"), moving i onto it; UsageError when the
+// option is the last argument.
+const std::string& OptionValue(const Args& args, size_t& i);
 void PrintUtf8(std::u16string_view text); // to stdout, no conversion of line ends
 void PrintLine(std::u16string_view text);
 

@@ -38,11 +38,7 @@ int CmdHold(const Args& args) {
   long seconds = -1;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size())
-        throw UsageError(a + " needs a value");
-      return args[++i];
-    };
+    auto value = [&]() -> const std::string& { return OptionValue(args, i); };
     if (a == "--share")
       share = value();
     else if (a == "--access")

@@ -21,12 +21,6 @@ const char* const usage =
     "missing, keeps every file and rewrites host.ini from the options (defaults: Windows 10,\n"
     "user \"user\", an administrator, elevation accepted, UI language 1033, light theme).\n";
 
-const std::string& Value(const Args& args, size_t& i) {
-  if (i + 1 >= args.size())
-    throw UsageError(args[i] + " needs a value");
-  return args[++i];
-}
-
 unsigned Number(const std::string& option, const std::string& text, unsigned max) {
   if (text.empty() || text.size() > 9 ||
       text.find_first_not_of("0123456789") != std::string::npos || std::stoul(text) > max)
@@ -45,13 +39,13 @@ int CmdInit(const Args& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--windows") {
-      const std::string& v = Value(args, i);
+      const std::string& v = OptionValue(args, i);
       if (v != "7" && v != "8" && v != "10" && v != "11")
         throw UsageError("--windows must be 7, 8, 10 or 11, not " + v);
       config.windows = std::stoi(v);
       config.build = platform::host::DefaultBuild(config.windows);
     } else if (a == "--user") {
-      const std::string& v = Value(args, i);
+      const std::string& v = OptionValue(args, i);
       // The name becomes a folder name on both sides.
       if (v.empty() || v == "." || v == ".." ||
           v.find_first_of("/\\<>:\"|?*") != std::string::npos || v.back() == ' ' || v.back() == '.')
@@ -65,7 +59,7 @@ int CmdInit(const Args& args) {
     } else if (a == "--refuse-elevation") {
       config.elevationAccepted = false;
     } else if (a == "--ui-language") {
-      config.uiLanguage = Number(a, Value(args, i), 0xFFFF);
+      config.uiLanguage = Number(a, OptionValue(args, i), 0xFFFF);
     } else if (a == "--dark") {
       config.dark = true;
     } else {

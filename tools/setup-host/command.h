@@ -12,6 +12,7 @@ namespace setup_host {
 using tool_common::Args;
 using tool_common::Command;
 using tool_common::IsHelp;
+using tool_common::OptionValue;
 using tool_common::PrintLine;
 using tool_common::PrintUtf8;
 using tool_common::ToolError;

@@ -51,11 +51,7 @@ int CmdBuild(const Args& args) {
   int level = 4;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size())
-        throw UsageError(a + " needs a value");
-      return args[++i];
-    };
+    auto value = [&]() -> const std::string& { return OptionValue(args, i); };
     if (a == "--setup")
       setupDir = value();
     else if (a == "--product")

@@ -68,11 +68,7 @@ int CmdPack(const Args& args) {
   std::vector<PackageEntry> entries;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size())
-        throw UsageError(a + " needs a value");
-      return args[++i];
-    };
+    auto value = [&]() -> const std::string& { return OptionValue(args, i); };
     if (a == "--level") {
       level = ParseLevel(value());
     } else if (a == "--key") {
