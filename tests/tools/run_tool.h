@@ -34,6 +34,8 @@ struct ToolOptions {
   // Extra environment variables as "NAME=VALUE"; they override inherited ones.
   std::vector<std::string> Env;
   std::string Stdin;
+  // The folder the process starts in; empty: this process's current folder.
+  std::string WorkingDirectory;
   // The process is killed when it runs longer; the result then has TimedOut set.
   std::chrono::milliseconds Timeout = std::chrono::seconds(60);
 };
@@ -137,6 +139,8 @@ inline ToolResult RunTool(const std::string& program, std::vector<std::string> a
   posix_spawn_file_actions_adddup2(&actions, in.fd[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err.fd[1], 2);
+  if (!options.WorkingDirectory.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, options.WorkingDirectory.c_str());
   // The child gets SIGPIPE back at its default, whatever this process does with it.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
