@@ -1,0 +1,62 @@
+// Writes standard zip archives: every entry compressed with Deflate (method 8), names in
+// UTF-8 with general-purpose flag bit 11 and "/" between folder names. Entries are added
+// one file at a time, in the caller's order, so that the caller can show progress per file
+// and report the file that failed.
+//
+// One writer is used by one thread; it may compress on helper threads of its own.
+#pragma once
+
+#include "ZUT/Base/exceptions.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zut {
+
+struct ZipSource {
+  std::u16string FileName;    // full path of the file to add
+  std::u16string ArchiveName; // its name inside the archive; "\" becomes "/"
+};
+
+// A source file that could not be opened, read or added. The message is the cause's message.
+class EZipAddError : public Exception {
+public:
+  EZipAddError(std::u16string message, size_t index, std::u16string fileName, int64_t size,
+               uint32_t osErrorCode)
+      : Exception(std::move(message)), Index(index), FileName(std::move(fileName)), Size(size),
+        OsErrorCode(osErrorCode) {}
+
+  size_t Index;            // position of the file in the list given to AddFiles
+  std::u16string FileName; // the file's full path
+  int64_t Size;            // its size in bytes, as the file system reports it
+  uint32_t OsErrorCode;    // the system error of the failure; 0 when none
+};
+
+class TZUTZipWriter {
+public:
+  // Creates the archive, replacing an existing file; raises EOSError when it cannot.
+  explicit TZUTZipWriter(std::u16string_view fileName, int level = 6);
+  // Writes the central directory when Close has not; never raises.
+  ~TZUTZipWriter();
+  TZUTZipWriter(const TZUTZipWriter&) = delete;
+  TZUTZipWriter& operator=(const TZUTZipWriter&) = delete;
+
+  // Adds the files in list order. Each file is opened for reading with others denied write
+  // access. onAdded(index) runs on the calling thread once file index is in the archive.
+  // A file that fails raises EZipAddError after every earlier file is in the archive; later
+  // files are not added, and the archive stays valid once closed.
+  void AddFiles(const std::vector<ZipSource>& files,
+                const std::function<void(size_t index)>& onAdded = {});
+  // Writes the central directory and closes the file; raises EOSError on a write failure.
+  void Close();
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+} // namespace zut
