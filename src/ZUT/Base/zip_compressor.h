@@ -54,7 +54,7 @@ public:
   static constexpr uint64_t WholeFileLimit = 8u << 20;
   static constexpr size_t StreamChunk = 1u << 20;
   static constexpr size_t LookAheadBytes = 32u << 20;
-  static constexpr size_t LookAheadFiles = 64;
+  static constexpr size_t LookAheadFiles = 1024;
 
   // level 0-9 (as zlib's); threads 0: one per processor.
   TZUTZipCompressor(const std::vector<ZipSource>& files, int level, unsigned threads = 0);
