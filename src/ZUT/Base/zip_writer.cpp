@@ -25,6 +25,10 @@ constexpr size_t LocalHeaderSize = 30;
 constexpr size_t CentralHeaderSize = 46;
 constexpr size_t EndRecordSize = 22;
 constexpr uint16_t VersionNeeded = 20; // Deflate
+// Windows NTFS (10), format version 2.0: the external attributes are the file's DOS
+// attributes. Readers take the names of an MS-DOS (0) archive for the OEM code page even with
+// the UTF-8 flag set; Unix's unzip does.
+constexpr uint16_t VersionMadeBy = (10 << 8) | 20;
 constexpr uint16_t FlagUtf8Names = 0x0800;
 constexpr uint16_t MethodDeflate = 8;
 // The largest values the classic fields hold; all ones marks a Zip64 value.
@@ -191,7 +195,7 @@ struct TZUTZipWriter::Impl {
     LittleEndian put(out);
     for (const CentralRecord& r : Central)
       put.U32(CentralHeaderSignature)
-          .U16(VersionNeeded) // made by: MS-DOS attributes, format version 2.0
+          .U16(VersionMadeBy)
           .U16(VersionNeeded)
           .U16(FlagUtf8Names)
           .U16(MethodDeflate)
