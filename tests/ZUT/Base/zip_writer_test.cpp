@@ -188,6 +188,24 @@ TEST_F(ZipWriterTest, AFileThatCannotBeOpenedFailsAfterTheFilesBeforeIt) {
   }
 }
 
+TEST_F(ZipWriterTest, ACallbackThatRaisesEndsTheRunWithAValidArchive) {
+  // A cancelled backup: the helpers are still compressing later files when it raises.
+  std::vector<ZipSource> files;
+  for (int i = 0; i < 200; ++i)
+    files.push_back({U16(Put("f" + std::to_string(i), Text(50000 + i))), U16(std::to_string(i))});
+  std::string archive = Dir() + "/cancelled.zip";
+  TZUTZipWriter writer(U16(archive));
+  EXPECT_THROW(writer.AddFiles(files,
+                               [](size_t index) {
+                                 if (index == 2)
+                                   throw EAbort();
+                               }),
+               EAbort);
+  writer.Close();
+  ExpectArchive(archive,
+                {{"0", Dir() + "/src/f0"}, {"1", Dir() + "/src/f1"}, {"2", Dir() + "/src/f2"}});
+}
+
 TEST_F(ZipWriterTest, AnArchiveThatWouldPassItsLimitKeepsTheEntriesBefore) {
   // The second file is streamed: its entry is cut off part-way and must leave no trace.
   std::string small = Put("small.txt", Text(5000));
