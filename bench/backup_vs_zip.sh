@@ -105,13 +105,14 @@ file_count=$(find "$tree" -type f | wc -l)
 find "$tree" -type f -exec cat {} + >/dev/null # a warm page cache for both sides
 
 # Runs a command `runs` times; prints its fastest wall time and its fewest CPU seconds (user
-# and system, of all its processes), in seconds. On a machine that others share, CPU time is
-# the steadier of the two.
+# and system, of all its processes), in seconds, and its peak memory in MiB. On a machine that
+# others share, CPU time is the steadier of the two.
 best_time() {
   python3 - "$runs" "$@" <<'PY'
 import resource, subprocess, sys, time
 runs, command = int(sys.argv[1]), sys.argv[2:]
 wall = cpu = None
+peak = 0
 for _ in range(runs):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
@@ -121,12 +122,13 @@ for _ in range(runs):
     used = after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime
     wall = elapsed if wall is None else min(wall, elapsed)
     cpu = used if cpu is None else min(cpu, used)
-print('%.3f %.3f' % (wall, cpu))
+    peak = max(peak, after.ru_maxrss // 1024)
+print('%.3f %.3f %d' % (wall, cpu, peak))
 PY
 }
 
-read -r ours_s ours_cpu < <(best_time "$bin/setup-tool" zip "$work/ours.zip" "$tree")
-read -r theirs_s theirs_cpu < <(cd "$tree" &&
+read -r ours_s ours_cpu ours_mib < <(best_time "$bin/setup-tool" zip "$work/ours.zip" "$tree")
+read -r theirs_s theirs_cpu _ < <(cd "$tree" &&
   best_time sh -c 'rm -f "$1" && zip -r -6 -q "$1" .' zip "$work/theirs.zip")
 ours_b=$(stat -c %s "$work/ours.zip")
 theirs_b=$(stat -c %s "$work/theirs.zip")
@@ -141,4 +143,5 @@ echo "backup_vs_zip $ours_s $theirs_s $time_ratio $ours_b $theirs_b"
 echo "backup_vs_zip_cpu $ours_cpu $theirs_cpu $cpu_ratio $ours_b $theirs_b"
 printf 'backup_vs_zip: %d MiB in %d files; wall time ratio %s (target 0.7), CPU time ratio %s,\n' \
   $((tree_bytes >> 20)) "$file_count" "$time_ratio" "$cpu_ratio" >&2
-printf 'backup_vs_zip: size ratio %s (target 1.02)\n' "$size_ratio" >&2
+printf 'backup_vs_zip: size ratio %s (target 1.02); our peak memory %d MiB\n' "$size_ratio" \
+  "$ours_mib" >&2
