@@ -64,6 +64,21 @@ private:
   std::vector<uint8_t>& out_;
 };
 
+// What the local header and the directory record share, from "version needed" to the
+// name's length.
+void PutEntryFields(LittleEndian& put, const ZipEntryInfo& info, uint32_t crc, uint32_t compressed,
+                    uint32_t size, size_t nameLength) {
+  put.U16(VersionNeeded)
+      .U16(FlagUtf8Names)
+      .U16(MethodDeflate)
+      .U16(info.DosTime)
+      .U16(info.DosDate)
+      .U32(crc)
+      .U32(compressed)
+      .U32(size)
+      .U16(static_cast<uint32_t>(nameLength));
+}
+
 std::string ArchiveNameUtf8(std::u16string_view archiveName) {
   std::u16string name(archiveName);
   std::replace(name.begin(), name.end(), u'\\', u'/');
@@ -173,19 +188,12 @@ struct TZUTZipWriter::Impl {
 
   void WriteLocalHeader(const std::string& name, const ZipPiece& first) {
     std::vector<uint8_t> header;
-    LittleEndian(header)
-        .U32(LocalHeaderSignature)
-        .U16(VersionNeeded)
-        .U16(FlagUtf8Names)
-        .U16(MethodDeflate)
-        .U16(first.Info.DosTime)
-        .U16(first.Info.DosDate)
-        .U32(first.Last ? first.Crc32 : 0)
-        .U32(first.Last ? static_cast<uint32_t>(first.Data.size()) : 0)
-        .U32(first.Last ? static_cast<uint32_t>(first.Size) : 0)
-        .U16(static_cast<uint32_t>(name.size()))
-        .U16(0)
-        .Bytes(name);
+    LittleEndian put(header);
+    put.U32(LocalHeaderSignature);
+    PutEntryFields(put, first.Info, first.Last ? first.Crc32 : 0,
+                   first.Last ? static_cast<uint32_t>(first.Data.size()) : 0,
+                   first.Last ? static_cast<uint32_t>(first.Size) : 0, name.size());
+    put.U16(0).Bytes(name); // no extra field
     Append(header.data(), header.size());
   }
 
@@ -193,25 +201,17 @@ struct TZUTZipWriter::Impl {
     std::vector<uint8_t> out;
     out.reserve(static_cast<size_t>(CentralSize) + EndRecordSize);
     LittleEndian put(out);
-    for (const CentralRecord& r : Central)
-      put.U32(CentralHeaderSignature)
-          .U16(VersionMadeBy)
-          .U16(VersionNeeded)
-          .U16(FlagUtf8Names)
-          .U16(MethodDeflate)
-          .U16(r.Info.DosTime)
-          .U16(r.Info.DosDate)
-          .U32(r.Crc32)
-          .U32(r.CompressedSize)
-          .U32(r.Size)
-          .U16(static_cast<uint32_t>(r.Name.size()))
-          .U16(0) // extra field
+    for (const CentralRecord& r : Central) {
+      put.U32(CentralHeaderSignature).U16(VersionMadeBy);
+      PutEntryFields(put, r.Info, r.Crc32, r.CompressedSize, r.Size, r.Name.size());
+      put.U16(0)  // extra field
           .U16(0) // comment
           .U16(0) // disk
           .U16(0) // internal attributes
           .U32(r.Info.Attributes)
           .U32(r.Offset)
           .Bytes(r.Name);
+    }
     put.U32(EndRecordSignature)
         .U16(0)
         .U16(0)
