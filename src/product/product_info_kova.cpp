@@ -2,11 +2,18 @@
 #include "product/product_info_kova.h"
 
 #include "ZUT/Base/file_system.h"
+#include "ZUT/Base/os_version.h"
 #include "ZUT/Base/window_search.h"
 #include "core/action_extract.h"
 #include "core/setup.h"
 #include "core/setup_app_repo.h"
 #include "platform/process.h"
+#include "product/action_addons_install.h"
+#include "product/action_close_applications.h"
+#include "product/action_config.h"
+#include "product/action_integrate.h"
+#include "product/action_prepare.h"
+#include "product/action_shortcuts.h"
 
 const TSetupProductInfoClass ProductInfoKOVAClass = {
     u"TProductInfoKOVA", [] { return std::unique_ptr<TSetupProductInfo>(new TProductInfoKOVA); }};
@@ -72,10 +79,23 @@ void TProductInfoKOVA::LoadInstalledInfo() {
 }
 
 void TProductInfoKOVA::PopulateActions(const TSetupActionClassProc& proc) {
-  // The run's actions in execution order; the product's own actions join this list as they
-  // are built.
-  if (SetupInstance->Mode() == smInstall)
+  // The run's actions in execution order.
+  proc(SetupActionCloseApplicationsClass);
+  if (SetupInstance->Mode() == smInstall) {
+    proc(SetupActionPrepareClass);
+    if (TSetupActionAddonsInstall::Applies())
+      proc(SetupActionAddonsInstallClass);
     proc(SetupActionExtractClass);
+    proc(SetupActionConfigClass);
+    // An update keeps the integration and the shortcuts the user has.
+    if (!SetupInstance->HasFlag(sfUpdate)) {
+      if (!SetupInstance->HasFlag(sfPortable))
+        proc(SetupActionIntegrateClass);
+      proc(SetupActionShortcutsClass);
+    }
+    if (zut::IsWin10OrLater())
+      proc(SetupActionUpdateShellCacheClass);
+  }
 }
 
 void TProductInfoKOVA::PopulatePages(const TSetupPageClassProc& /*proc*/) {
