@@ -176,24 +176,31 @@ protected:
   static constexpr const char16_t* Dest = u"C:\\KOVA Test\\";
   static constexpr const char* DestArgument = R"(/AUTO="C:\KOVA Test\")";
 
-  // The older builds' setups, made from the demo generator like KOVA-Setup.exe.
+  // The older builds' setups, made from the demo generator like KOVA-Setup.exe. A failure
+  // here fails every test (SetUp), rather than skipping them.
   static void SetUpTestSuite() {
     work_ = fs::temp_directory_path() / ("kova-update-" + std::to_string(::getpid()));
     fs::create_directories(work_);
     const std::string bin = Env("KOVA_BIN_DIR");
     for (const char* version : {"4.50", "3.60"}) {
       const fs::path demo = work_ / (std::string("demo-") + version);
-      ToolResult made =
-          RunTool("/usr/bin/python3", {Env("KOVA_SOURCE_DIR") + "/demo/make-demo", demo.string(),
-                                       "--version", version, "--elevator", bin + "/Elevator.exe"});
-      ASSERT_EQ(made.ExitCode, 0) << made.Err;
+      ToolResult made = RunTool("/usr/bin/python3", {KOVA_MAKE_DEMO, demo.string(), "--version",
+                                                     version, "--elevator", bin + "/Elevator.exe"});
+      if (made.ExitCode != 0) {
+        suiteError_ = "make-demo " + std::string(version) + ": " + made.Err;
+        return;
+      }
       ToolResult built =
           RunTool(bin + "/setup-tool", {"build", "--setup", (demo / "setup").string(), "--product",
                                         (demo / "product").string(), "--stub", bin + "/setup-stub",
                                         "--level", "0", "-o", Setup(version).string()});
-      ASSERT_EQ(built.ExitCode, 0) << built.Err;
+      if (built.ExitCode != 0) {
+        suiteError_ = "setup-tool build " + std::string(version) + ": " + built.Err;
+        return;
+      }
     }
   }
+  void SetUp() override { ASSERT_EQ(suiteError_, ""); }
   static void TearDownTestSuite() { fs::remove_all(work_); }
 
   static fs::path Demo(const std::string& version) {
@@ -323,6 +330,7 @@ protected:
 
   std::unique_ptr<TempMachine> machine = std::make_unique<TempMachine>();
   static inline fs::path work_;
+  static inline std::string suiteError_;
 };
 
 } // namespace
