@@ -105,10 +105,6 @@ TEST_F(Processes, UnquotedProgramPathWithBlanksAndElevation) {
   auto folder = std::filesystem::path(Root()) / "drive_c" / "Program Files" / "KOVA";
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file("/proc/self/exe", folder / "Elevator.exe");
-  // Written as a setup writes it: without the execute permission, which Windows does not know.
-  using std::filesystem::perms;
-  std::filesystem::permissions(folder / "Elevator.exe",
-                               perms::owner_read | perms::owner_write | perms::group_read);
   uint32_t code = 1;
   ProcessStartup elevated;
   elevated.elevated = true;

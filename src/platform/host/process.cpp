@@ -29,16 +29,6 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Windows starts any program file, while Linux needs the execute permission, which files
-// written in the machine (a setup extracting the product's programs) do not get: the start
-// gives it, as far as the file's owner allows.
-void MakeExecutable(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR) == 0)
-    ::chmod(path.c_str(), (st.st_mode & 07777) | S_IXUSR | ((st.st_mode & S_IRGRP) ? S_IXGRP : 0) |
-                              ((st.st_mode & S_IROTH) ? S_IXOTH : 0));
-}
-
 // A program name as written: a Windows path, an absolute Linux path, or a name relative to
 // the current folder.
 bool MapProgram(std::u16string_view name, std::string& hostPath) {
@@ -169,7 +159,6 @@ std::unique_ptr<Process> CreateProcess(std::u16string_view commandLine,
       !host::MapToHostPath(startup.currentDirectory, hostFolder))
     return nullptr;
   std::u16string imagePath = FullWindowsPath(program, hostPath);
-  MakeExecutable(hostPath);
 
   // Everything the child needs is prepared before fork: after it, only async-signal-safe calls.
   std::vector<std::string> args;
