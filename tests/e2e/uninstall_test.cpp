@@ -75,6 +75,9 @@ protected:
   TempMachine machine;
   const fs::path folder = fs::path(machine.DriveC()) / "KOVA Test";
   const fs::path temp = fs::path(machine.DriveC()) / "Users/user/AppData/Local/Temp";
+  const fs::path desktopLink = fs::path(machine.DriveC()) / "Users/Public/Desktop/KOVA.lnk";
+  const fs::path startMenu =
+      fs::path(machine.DriveC()) / "ProgramData/Microsoft/Windows/Start Menu/Programs/KOVA";
 
   ToolResult Run(const std::string& program, const std::string& windowsCommandLine) {
     ToolOptions options;
@@ -85,15 +88,14 @@ protected:
     return r;
   }
 
-  // The demo installed silently into C:\KOVA Test\, with shortcuts and a backup as an earlier
-  // run would have left them.
+  // The demo installed silently into C:\KOVA Test\, with a backup as an earlier run would
+  // have left it.
   void Install() {
     Run(Bin("KOVA-Setup.exe"), R"(KOVA-Setup.exe /AUTO="C:\KOVA Test\" /SILENT)");
     ASSERT_TRUE(fs::exists(folder / "Uninstall.exe"));
     ASSERT_TRUE(Registered());
-    Touch(fs::path(machine.DriveC()) / "Users/Public/Desktop/KOVA.lnk");
-    Touch(fs::path(machine.DriveC()) /
-          "ProgramData/Microsoft/Windows/Start Menu/Programs/KOVA/KOVA.lnk");
+    ASSERT_TRUE(fs::exists(desktopLink));
+    ASSERT_TRUE(fs::exists(startMenu));
     Touch(folder / "!Backup/KOVA 2026-12-01.zip");
   }
 
@@ -138,11 +140,14 @@ TEST_F(UninstallRun, RemovesTheProductFromATemporaryCopy) {
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), u"/REG=U");
   EXPECT_FALSE(Registered());
-  EXPECT_FALSE(fs::exists(fs::path(machine.DriveC()) / "Users/Public/Desktop/KOVA.lnk"));
-  EXPECT_FALSE(fs::exists(fs::path(machine.DriveC()) /
-                          "ProgramData/Microsoft/Windows/Start Menu/Programs/KOVA"));
-  // Every file, the empty folders, the backups (an automatic run) and so the folder itself.
-  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_FALSE(fs::exists(desktopLink));
+  EXPECT_FALSE(fs::exists(startMenu));
+  // Every recorded file, the empty folders and the backups (an automatic run). The installed
+  // configuration is not in the record: it stays for a later install, and so does the folder.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    left.push_back(fs::relative(entry.path(), folder).string());
+  EXPECT_EQ(left, std::vector<std::string>{"KOVA.ini"});
 
   // The copies in the temporary folder go at the next restart.
   EXPECT_TRUE(fs::exists(temp / "Uninstall.exe"));
