@@ -14,6 +14,7 @@
 #include "product/action_integrate.h"
 #include "product/action_prepare.h"
 #include "product/action_shortcuts.h"
+#include "product/action_uninstall.h"
 
 const TSetupProductInfoClass ProductInfoKOVAClass = {
     u"TProductInfoKOVA", [] { return std::unique_ptr<TSetupProductInfo>(new TProductInfoKOVA); }};
@@ -95,7 +96,10 @@ void TProductInfoKOVA::PopulateActions(const TSetupActionClassProc& proc) {
     }
     if (zut::IsWin10OrLater())
       proc(SetupActionUpdateShellCacheClass);
+    return;
   }
+  proc(SetupActionUninstallIntegrationClass);
+  proc(SetupActionUninstallFilesClass);
 }
 
 void TProductInfoKOVA::PopulatePages(const TSetupPageClassProc& /*proc*/) {
