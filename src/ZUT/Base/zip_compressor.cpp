@@ -118,12 +118,18 @@ struct TZUTZipCompressor::Helper {
 
 TZUTZipCompressor::TZUTZipCompressor(const std::vector<ZipSource>& files, int level,
                                      unsigned threads)
-    : files_(files), level_(level), jobs_(files.size()) {
+    : files_(files), level_(level) {
   if (threads == 0)
     threads = std::max(1u, std::thread::hardware_concurrency());
   threads = static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(files.size(), 1)));
-  for (unsigned i = 0; i < threads; ++i)
-    helpers_.emplace_back([this] { Work(); });
+  try {
+    for (unsigned i = 0; i < threads; ++i)
+      helpers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // Fewer helpers only make it slower; with none there is no one to do the work.
+    if (helpers_.empty())
+      throw;
+  }
 }
 
 TZUTZipCompressor::~TZUTZipCompressor() {
@@ -138,16 +144,18 @@ TZUTZipCompressor::~TZUTZipCompressor() {
 
 bool TZUTZipCompressor::Next(ZipPiece& piece) {
   std::unique_lock lock(mutex_);
-  if (current_ >= jobs_.size())
+  if (ended_ || current_ >= files_.size())
     return false;
-  changed_.wait(lock, [&] { return !jobs_[current_].Pieces.empty(); });
-  piece = std::move(jobs_[current_].Pieces.front());
-  jobs_[current_].Pieces.pop_front();
+  changed_.wait(lock, [&] { return !window_.empty() && !window_.front().empty(); });
+  piece = std::move(window_.front().front());
+  window_.front().pop_front();
   queuedBytes_ -= piece.Data.size();
-  if (piece.Failed)
-    current_ = jobs_.size();
-  else if (piece.Last)
+  if (piece.Failed) {
+    ended_ = true;
+  } else if (piece.Last) {
+    window_.pop_front();
     ++current_;
+  }
   lock.unlock();
   changed_.notify_all();
   return true;
@@ -160,9 +168,10 @@ void TZUTZipCompressor::Work() {
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [&] {
-        return stopping_ || nextToTake_ >= jobs_.size() || nextToTake_ < current_ + LookAheadFiles;
+        return stopping_ || ended_ || nextToTake_ >= files_.size() ||
+               nextToTake_ < current_ + LookAheadFiles;
       });
-      if (stopping_ || nextToTake_ >= jobs_.size())
+      if (stopping_ || ended_ || nextToTake_ >= files_.size())
         return;
       index = nextToTake_++;
     }
@@ -179,13 +188,16 @@ void TZUTZipCompressor::Emit(size_t index, ZipPiece piece) {
   size_t bytes = piece.Data.size();
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] {
-    return stopping_ || index == current_ || queuedBytes_ + bytes <= LookAheadBytes;
+    return stopping_ || ended_ || index == current_ || queuedBytes_ + bytes <= LookAheadBytes;
   });
-  if (stopping_)
+  if (stopping_ || ended_)
     throw Stopped();
   if (piece.Failed)
-    nextToTake_ = jobs_.size(); // nothing after a failed file is read
-  jobs_[index].Pieces.push_back(std::move(piece));
+    nextToTake_ = files_.size(); // nothing after a failed file is read
+  size_t slot = index - current_;
+  if (window_.size() <= slot)
+    window_.resize(slot + 1);
+  window_[slot].push_back(std::move(piece));
   queuedBytes_ += bytes;
   lock.unlock();
   changed_.notify_all();

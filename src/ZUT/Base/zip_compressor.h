@@ -19,6 +19,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -54,7 +55,7 @@ public:
   static constexpr uint64_t WholeFileLimit = 8u << 20;
   static constexpr size_t StreamChunk = 1u << 20;
   static constexpr size_t LookAheadBytes = 32u << 20;
-  static constexpr size_t LookAheadFiles = 64;
+  static constexpr size_t LookAheadFiles = 1024;
 
   // level 0-9 (as zlib's); threads 0: one per processor.
   TZUTZipCompressor(const std::vector<ZipSource>& files, int level, unsigned threads = 0);
@@ -66,26 +67,26 @@ public:
   bool Next(ZipPiece& piece);
 
 private:
-  struct Job {
-    std::deque<ZipPiece> Pieces;
-  };
   class Stopped {};
   struct Helper;
 
   void Work();
   void Compress(size_t index, Helper& helper);
   // Queues a piece of entry index; waits while the look-ahead is full, unless the reader
-  // waits for this entry. Throws Stopped once the object is being destroyed.
+  // waits for this entry. Throws Stopped once the object is being destroyed or the
+  // reader has taken a failed entry.
   void Emit(size_t index, ZipPiece piece);
 
   const std::vector<ZipSource>& files_;
   const int level_;
-  std::vector<Job> jobs_;
   std::mutex mutex_;
   std::condition_variable changed_;
+  // The pieces of the entries from current_ on, one queue per entry.
+  std::deque<std::deque<ZipPiece>> window_;
   size_t nextToTake_ = 0; // the first file no helper has taken
   size_t current_ = 0;    // the entry the reader is at
   size_t queuedBytes_ = 0;
+  bool ended_ = false; // the reader took a failed entry: nothing follows
   bool stopping_ = false;
   std::vector<std::thread> helpers_;
 };

@@ -80,39 +80,51 @@ struct TZUTZipWriter::Impl {
 
   uint64_t Position() const { return Flushed + Buffer.size(); }
 
-  void WriteOut(const uint8_t* data, size_t size) {
-    while (size > 0) {
+  // Writes at the file's position; done counts the bytes that reached the file, also when
+  // it raises.
+  void WriteOut(const uint8_t* data, size_t size, size_t& done) {
+    done = 0;
+    while (done < size) {
       uint32_t written = 0;
-      uint32_t ask = static_cast<uint32_t>(std::min<size_t>(size, 1u << 30));
-      if (!platform::WriteFile(File, data, ask, written))
+      uint32_t ask = static_cast<uint32_t>(std::min<size_t>(size - done, 1u << 30));
+      if (!platform::WriteFile(File, data + done, ask, written))
         RaiseLastOSError();
       if (written == 0)
         throw EOSError(platform::ErrorDiskFull);
-      data += written;
-      size -= written;
-      Flushed += written;
+      done += written;
     }
   }
 
+  // What could not be written stays in the buffer, so that the archive can still be cut back
+  // to its last complete entry and closed.
   void Flush() {
-    // Flushed moves as bytes reach the disk, so the buffer is dropped before writing.
-    std::vector<uint8_t> pending;
-    pending.swap(Buffer);
-    WriteOut(pending.data(), pending.size());
-    pending.clear();
-    Buffer.swap(pending);
+    size_t done = 0;
+    try {
+      WriteOut(Buffer.data(), Buffer.size(), done);
+    } catch (const EOSError&) {
+      Flushed += done;
+      Buffer.erase(Buffer.begin(), Buffer.begin() + static_cast<ptrdiff_t>(done));
+      throw;
+    }
+    Flushed += done;
+    Buffer.clear();
   }
 
   void Append(const uint8_t* data, size_t size) {
-    if (Buffer.size() + size <= WriteBufferSize) {
+    if (Buffer.size() + size > WriteBufferSize)
+      Flush();
+    if (size < WriteBufferSize) {
       Buffer.insert(Buffer.end(), data, data + size);
       return;
     }
-    Flush();
-    if (size >= WriteBufferSize)
-      WriteOut(data, size);
-    else
-      Buffer.insert(Buffer.end(), data, data + size);
+    size_t done = 0;
+    try {
+      WriteOut(data, size, done);
+    } catch (const EOSError&) {
+      Flushed += done;
+      throw;
+    }
+    Flushed += done;
   }
 
   void Seek(uint64_t offset) {
@@ -131,13 +143,13 @@ struct TZUTZipWriter::Impl {
                 Buffer.begin() + static_cast<ptrdiff_t>(at - Flushed));
       return;
     }
+    // Before Flushed: the entry is already on disk. A failure here leaves the file position
+    // anywhere, which Rollback sets right again.
     Flush();
     Seek(at);
-    uint64_t end = Flushed;
-    Flushed = at;
-    WriteOut(fields.data(), fields.size());
-    Seek(end);
-    Flushed = end;
+    size_t done = 0;
+    WriteOut(fields.data(), fields.size(), done);
+    Seek(Flushed);
   }
 
   // Drops whatever follows the last complete entry.
@@ -260,6 +272,8 @@ void TZUTZipWriter::AddFiles(const std::vector<ZipSource>& files,
         fail(piece.Message, piece.FileSize, piece.OsErrorCode);
       if (piece.First) {
         name = ArchiveNameUtf8(source.ArchiveName);
+        if (name.empty())
+          fail(u"The file has no name in the archive", FileSize(source.FileName), 0);
         if (name.size() > MaxNameBytes)
           fail(u"The name is too long for a zip archive", FileSize(source.FileName), 0);
         if (w.Central.size() >= MaxEntries)

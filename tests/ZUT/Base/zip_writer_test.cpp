@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/mount.h>
 #include <sys/time.h>
 
 using namespace zut;
@@ -208,6 +209,31 @@ TEST_F(ZipWriterTest, AnArchiveThatWouldPassItsLimitKeepsTheEntriesBefore) {
   writer.Close();
   ExpectArchive(archive, {{"small.txt", small}, {"again.txt", small}});
   EXPECT_LT(fs::file_size(archive), 10000u);
+}
+
+TEST_F(ZipWriterTest, AFullDiskFailsTheFileBeingWrittenAndTheArchiveStaysReadable) {
+  // The entry that does not fit is cut off again, which leaves room for the directory.
+  const std::string disk = Dir() + "/disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  std::string small = Put("small.txt", Text(20000));
+  std::string large = Put("large.bin", RandomBytes(3u << 20, 4));
+  std::string archive = disk + "/full.zip";
+  {
+    TZUTZipWriter writer(U16(archive));
+    try {
+      writer.AddFiles({{U16(small), u"small.txt"}, {U16(large), u"large.bin"}});
+      ADD_FAILURE() << "no error";
+    } catch (const EZipAddError& e) {
+      EXPECT_EQ(e.Index, 1u);
+      EXPECT_EQ(e.Size, 3 << 20);
+      EXPECT_EQ(e.OsErrorCode, platform::ErrorDiskFull);
+    }
+    EXPECT_NO_THROW(writer.Close());
+  }
+  ExpectArchive(archive, {{"small.txt", small}});
+  ::umount(disk.c_str());
 }
 
 TEST(ZipWriter, AnArchiveThatCannotBeCreatedRaisesTheSystemError) {
