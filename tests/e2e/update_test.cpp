@@ -176,31 +176,10 @@ protected:
   static constexpr const char16_t* Dest = u"C:\\KOVA Test\\";
   static constexpr const char* DestArgument = R"(/AUTO="C:\KOVA Test\")";
 
-  // The older builds' setups, made from the demo generator like KOVA-Setup.exe. A failure
-  // here fails every test (SetUp), rather than skipping them.
   static void SetUpTestSuite() {
     work_ = fs::temp_directory_path() / ("kova-update-" + std::to_string(::getpid()));
     fs::create_directories(work_);
-    const std::string bin = Env("KOVA_BIN_DIR");
-    for (const char* version : {"4.50", "3.60"}) {
-      const fs::path demo = work_ / (std::string("demo-") + version);
-      ToolResult made = RunTool("/usr/bin/python3", {KOVA_MAKE_DEMO, demo.string(), "--version",
-                                                     version, "--elevator", bin + "/Elevator.exe"});
-      if (made.ExitCode != 0) {
-        suiteError_ = "make-demo " + std::string(version) + ": " + made.Err;
-        return;
-      }
-      ToolResult built =
-          RunTool(bin + "/setup-tool", {"build", "--setup", (demo / "setup").string(), "--product",
-                                        (demo / "product").string(), "--stub", bin + "/setup-stub",
-                                        "--level", "0", "-o", Setup(version).string()});
-      if (built.ExitCode != 0) {
-        suiteError_ = "setup-tool build " + std::string(version) + ": " + built.Err;
-        return;
-      }
-    }
   }
-  void SetUp() override { ASSERT_EQ(suiteError_, ""); }
   static void TearDownTestSuite() { fs::remove_all(work_); }
 
   static fs::path Demo(const std::string& version) {
@@ -229,7 +208,25 @@ protected:
 
   // Installs an older build silently, as its own setup does, with the user's profile of that
   // version beside it.
+  // An older build's setup, made from the demo generator as KOVA-Setup.exe is (once per test
+  // program).
+  static void BuildOld(const std::string& version) {
+    if (fs::exists(Setup(version)))
+      return;
+    const std::string bin = Env("KOVA_BIN_DIR");
+    ToolResult made =
+        RunTool("/usr/bin/python3", {KOVA_MAKE_DEMO, Demo(version).string(), "--version", version,
+                                     "--elevator", bin + "/Elevator.exe"});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    ToolResult built = RunTool(bin + "/setup-tool",
+                               {"build", "--setup", (Demo(version) / "setup").string(), "--product",
+                                (Demo(version) / "product").string(), "--stub", bin + "/setup-stub",
+                                "--level", "0", "-o", Setup(version).string()});
+    ASSERT_EQ(built.ExitCode, 0) << built.Err;
+  }
+
   void InstallOld(const std::string& version) {
+    ASSERT_NO_FATAL_FAILURE(BuildOld(version));
     EXPECT_TRUE(Run(version, std::string(DestArgument) + " /SILENT").empty());
     const fs::path profile = Host(Roaming() + (version < "4.00" ? u"KOVA3\\" : u"KOVA\\"));
     fs::create_directories(profile);
@@ -330,13 +327,12 @@ protected:
 
   std::unique_ptr<TempMachine> machine = std::make_unique<TempMachine>();
   static inline fs::path work_;
-  static inline std::string suiteError_;
 };
 
 } // namespace
 
 TEST_F(UpdateTest, BackupFailuresLeaveTheOldCopyWhole) {
-  InstallOld("4.50");
+  ASSERT_NO_FATAL_FAILURE(InstallOld("4.50"));
   const std::set<std::string> before = Tree(Host(Dest));
   const std::u16string profile = Roaming() + u"KOVA\\";
   const std::set<std::string> profileBefore = Tree(Host(profile));
@@ -379,7 +375,7 @@ TEST_F(UpdateTest, BackupFailuresLeaveTheOldCopyWhole) {
 }
 
 TEST_F(UpdateTest, SilentRunOverVersion450UpdatesItAndKeepsTheUsersFiles) {
-  InstallOld("4.50");
+  ASSERT_NO_FATAL_FAILURE(InstallOld("4.50"));
   const std::vector<std::u16string> elevatorCalls = ElevatorCalls();
   EXPECT_FALSE(elevatorCalls.empty()); // the 4.50 setup integrated it
   const std::map<std::string, std::string> shortcuts = Shortcuts();
@@ -434,7 +430,7 @@ TEST_F(UpdateTest, SilentRunOverVersion450UpdatesItAndKeepsTheUsersFiles) {
 }
 
 TEST_F(UpdateTest, UpdateOfVersion3InThisProcessCarriesTheProfileOverUnderNewNames) {
-  InstallOld("3.60");
+  ASSERT_NO_FATAL_FAILURE(InstallOld("3.60"));
   EXPECT_EQ(Registered(u"KOVA3", u"InstallPath"), Dest);
   std::map<std::string, std::string> shortcuts = Shortcuts();
   ASSERT_FALSE(shortcuts.empty());
@@ -512,4 +508,35 @@ TEST_F(UpdateTest, UpdateOfVersion3InThisProcessCarriesTheProfileOverUnderNewNam
   EXPECT_TRUE(Shortcuts().empty());
   EXPECT_TRUE(
       ElevatorCalls().empty()); // version 3 had no integration program, the update runs none
+}
+
+TEST_F(UpdateTest, SilentRunOverAVersionItCannotUpdateInstallsAfresh) {
+  // 3.40 is older than any copy this setup updates: the run is a fresh install over it.
+  ASSERT_NO_FATAL_FAILURE(InstallOld("3.40"));
+  const std::u16string oldProfile = Roaming() + u"KOVA3\\";
+  const std::set<std::string> expected = ExpectedEntries(oldProfile);
+  ASSERT_FALSE(Shortcuts().empty());
+
+  EXPECT_TRUE(Run("5.03", std::string(DestArgument) + " /SILENT").empty());
+
+  // Everything old is archived; the old copy's program, context menu, registration and
+  // shortcuts make way for the new ones.
+  ASSERT_EQ(Backups().size(), 1u);
+  EXPECT_EQ(CheckedEntries(Backups()[0]), expected);
+  const fs::path dest = Host(Dest);
+  for (const char* gone : {"KOVA3.exe", "KOVA3.ini", "System/kova_menu32.dll",
+                           "System/kova_menu64.dll", "Skins/Aurora.vsk4"})
+    EXPECT_FALSE(fs::exists(dest / gone)) << gone;
+  EXPECT_EQ(TZUTIniFile(std::u16string(Dest) + u"KOVA.ini").ReadInteger(u"System", u"Version", 0),
+            5030);
+  EXPECT_EQ(Registered(u"KOVA3", u"InstallPath"), u"");
+  EXPECT_EQ(Registered(u"KOVA", u"InstallPath"), Dest);
+  const std::map<std::string, std::string> shortcuts = Shortcuts();
+  ASSERT_FALSE(shortcuts.empty());
+  for (const auto& [file, content] : shortcuts)
+    EXPECT_EQ(file.find("KOVA3"), std::string::npos) << file;
+  // The new copy is integrated anew; no profile is carried over by a fresh install, so the
+  // old one is only in the archive.
+  EXPECT_FALSE(ElevatorCalls().empty());
+  EXPECT_FALSE(fs::exists(Host(oldProfile)));
 }
