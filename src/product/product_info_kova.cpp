@@ -2,11 +2,19 @@
 #include "product/product_info_kova.h"
 
 #include "ZUT/Base/file_system.h"
+#include "ZUT/Base/os_version.h"
 #include "ZUT/Base/window_search.h"
 #include "core/action_extract.h"
 #include "core/setup.h"
 #include "core/setup_app_repo.h"
 #include "platform/process.h"
+#include "product/action_addons_install.h"
+#include "product/action_close_applications.h"
+#include "product/action_config.h"
+#include "product/action_integrate.h"
+#include "product/action_prepare.h"
+#include "product/action_shortcuts.h"
+#include "product/action_uninstall.h"
 
 const TSetupProductInfoClass ProductInfoKOVAClass = {
     u"TProductInfoKOVA", [] { return std::unique_ptr<TSetupProductInfo>(new TProductInfoKOVA); }};
@@ -17,19 +25,27 @@ namespace {
 const bool registered = (ProductInfoClass = &ProductInfoKOVAClass, true);
 } // namespace
 
-std::u16string TProductInfoKOVA::GetDefaultPath() {
-  std::u16string folder;
+bool TProductInfoKOVA::FindInstallation(std::u16string& folder) {
   for (std::u16string_view name : {u"KOVA", u"KOVA3"}) {
     if (TSetupAppRepo::Find(name, folder))
-      return folder;
+      return true;
   }
   // The running player shows where it lives.
   const platform::WindowHandle player = zut::FindWindowByClass(u"DURAVAvazOzod");
   uint32_t processId = 0;
   std::u16string image;
   if (player && platform::GetWindowThreadProcessId(player, &processId) &&
-      platform::QueryProcessImageName(processId, image))
-    return zut::ExtractFolder(image);
+      platform::QueryProcessImageName(processId, image)) {
+    folder = zut::ExtractFolder(image);
+    return true;
+  }
+  return false;
+}
+
+std::u16string TProductInfoKOVA::GetDefaultPath() {
+  std::u16string folder;
+  if (FindInstallation(folder))
+    return folder;
   return TSetupProductInfo::GetDefaultPath();
 }
 
@@ -64,10 +80,26 @@ void TProductInfoKOVA::LoadInstalledInfo() {
 }
 
 void TProductInfoKOVA::PopulateActions(const TSetupActionClassProc& proc) {
-  // The run's actions in execution order; the product's own actions join this list as they
-  // are built.
-  if (SetupInstance->Mode() == smInstall)
+  // The run's actions in execution order.
+  proc(SetupActionCloseApplicationsClass);
+  if (SetupInstance->Mode() == smInstall) {
+    proc(SetupActionPrepareClass);
+    if (TSetupActionAddonsInstall::Applies())
+      proc(SetupActionAddonsInstallClass);
     proc(SetupActionExtractClass);
+    proc(SetupActionConfigClass);
+    // An update keeps the integration and the shortcuts the user has.
+    if (!SetupInstance->HasFlag(sfUpdate)) {
+      if (!SetupInstance->HasFlag(sfPortable))
+        proc(SetupActionIntegrateClass);
+      proc(SetupActionShortcutsClass);
+    }
+    if (zut::IsWin10OrLater())
+      proc(SetupActionUpdateShellCacheClass);
+    return;
+  }
+  proc(SetupActionUninstallIntegrationClass);
+  proc(SetupActionUninstallFilesClass);
 }
 
 void TProductInfoKOVA::PopulatePages(const TSetupPageClassProc& /*proc*/) {
