@@ -2,7 +2,6 @@
 #include "product/action_close_applications.h"
 
 #include "ZUT/Base/format.h"
-#include "ZUT/Base/strings.h"
 #include "ZUT/Base/window_search.h"
 #include "core/setup_errors.h"
 #include "platform/message_box.h"

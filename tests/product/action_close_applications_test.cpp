@@ -92,7 +92,8 @@ TEST_F(CloseApplicationsTest, RetryKeepsAskingAWindowThatClosesLate) {
   CreateSetup(u"/AUTO=C:\\Dest /SILENT");
   // At most six requests fit into the first 100 ms of 20 ms passes; the tenth is accepted.
   auto library = StandIn({"--class", "TKOVALibMainForm", "--ignore-close", "9"});
-  ::setenv("SETUP_HOST_ANSWERS", "Retry,Retry,Retry,Retry,Retry,Retry,Retry,Retry,Retry", 1);
+  // Cancel only after more boxes than the window's requests could need.
+  ::setenv("SETUP_HOST_ANSWERS", "Retry,Retry,Retry,Retry,Retry,Retry,Retry,Retry,Retry,Cancel", 1);
 
   TSetupActionCloseApplications action(20ms, 100ms);
   action.Run();
@@ -110,7 +111,7 @@ TEST_F(CloseApplicationsTest, ACancelledRunEndsThePauseAtOnce) {
   auto recorder = std::make_shared<StatusRecorder>();
   setup->AddListener(recorder);
   auto editor = StandIn({"--class", "TKOVA2EditorForm", "--ignore-close", "100000"});
-  TSetupActionCloseApplications action(std::chrono::minutes(5), std::chrono::minutes(10));
+  TSetupActionCloseApplications action(30s, std::chrono::minutes(10));
   bool failed = false;
   platform::Thread worker([&] {
     try {
@@ -126,7 +127,12 @@ TEST_F(CloseApplicationsTest, ACancelledRunEndsThePauseAtOnce) {
   EXPECT_EQ(editor->ReadLine(), "close request 1 ignored");
 
   action.Terminate();
-  EXPECT_EQ(platform::MsgWaitForObjects(objects, 20000), platform::WaitObject0);
+  // Well within the pause of 30 seconds; should it fail, the program goes, so that the
+  // worker ends after one more pause.
+  if (platform::MsgWaitForObjects(objects, 15000) != platform::WaitObject0) {
+    ADD_FAILURE() << "the pause went on";
+    editor->Stop();
+  }
   worker.Join();
   EXPECT_FALSE(failed);
 }
