@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 void TZUTStringList::SetString(int index, std::u16string text) {
   items_.at(index).Text = std::move(text);
@@ -109,20 +110,27 @@ void TZUTStringList::SetValue(std::u16string_view name, std::u16string_view valu
 }
 
 void TZUTStringList::RemoveDuplicates() {
+  // Buckets by a hash that agrees with SameString, so that lists of many thousand paths (an
+  // uninstall record, a removal list) are not compared pairwise.
+  std::unordered_map<uint32_t, std::vector<size_t>> buckets;
+  buckets.reserve(items_.size());
   std::vector<Entry> kept;
   kept.reserve(items_.size());
   for (auto& e : items_) {
-    bool seen = std::any_of(kept.begin(), kept.end(),
-                            [&](const Entry& k) { return SameString(k.Text, e.Text); });
-    if (!seen)
+    const uint32_t hash = CaseSensitive ? static_cast<uint32_t>(std::hash<std::u16string>{}(e.Text))
+                                        : zut::HashTextLocale(e.Text);
+    std::vector<size_t>& bucket = buckets[hash];
+    const bool seen = std::any_of(bucket.begin(), bucket.end(),
+                                  [&](size_t k) { return SameString(kept[k].Text, e.Text); });
+    if (!seen) {
+      bucket.push_back(kept.size());
       kept.push_back(std::move(e));
+    }
   }
-  if (kept.size() != items_.size()) {
-    items_ = std::move(kept);
+  const bool changed = kept.size() != items_.size();
+  items_ = std::move(kept);
+  if (changed)
     Changed();
-  } else {
-    items_ = std::move(kept);
-  }
 }
 
 void TZUTStringList::Sort() {
