@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "support/child_process.h"
+#include "support/elevator_calls.h"
 #include "support/temp_machine.h"
 #include "tools/run_tool.h"
 
@@ -22,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+using test_support::ElevatorCalls;
+
 namespace fs = std::filesystem;
 using namespace platform;
 
@@ -35,15 +38,6 @@ std::string Bin(const std::string& name) {
 void Touch(const fs::path& file) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << "data";
-}
-
-std::vector<std::u16string> ElevatorCalls() {
-  RegKeyHolder key;
-  RegValue value;
-  if (RegOpenKeyEx(HKeyCurrentUser, u"Software\\KOVA", KeyRead, key.Ref()) != ErrorSuccess ||
-      RegReadValue(key.Get(), u"ElevatorCalls", value) != ErrorSuccess)
-    return {};
-  return RegDataToMultiString(value.data);
 }
 
 bool Registered() {

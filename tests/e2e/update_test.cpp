@@ -19,6 +19,7 @@
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "product/product_info_kova.h"
+#include "support/elevator_calls.h"
 #include "support/temp_machine.h"
 #include "tools/run_tool.h"
 
@@ -37,6 +38,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+using test_support::ElevatorCalls;
 
 namespace fs = std::filesystem;
 
@@ -257,16 +260,6 @@ protected:
             platform::KeyRead | platform::KeyWow64_32Key, key.Ref()) == platform::ErrorSuccess)
       platform::RegReadString(key.Get(), value, text);
     return text;
-  }
-
-  static std::vector<std::u16string> ElevatorCalls() {
-    platform::RegKeyHolder key;
-    platform::RegValue value;
-    if (platform::RegOpenKeyEx(platform::HKeyCurrentUser, u"Software\\KOVA", platform::KeyRead,
-                               key.Ref()) != platform::ErrorSuccess ||
-        platform::RegReadValue(key.Get(), u"ElevatorCalls", value) != platform::ErrorSuccess)
-      return {};
-    return platform::RegDataToMultiString(value.data);
   }
 
   // Every shortcut on the machine with its content.

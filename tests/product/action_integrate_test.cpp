@@ -8,25 +8,17 @@
 #include "platform/text.h"
 #include "product/action_integrate.h"
 #include "product/action_test_fixture.h"
+#include "support/elevator_calls.h"
 
 #include <filesystem>
 #include <optional>
+
+using test_support::ElevatorCalls;
 
 using namespace product_test;
 using platform::host::MachineLogKind;
 
 namespace {
-
-// The switch texts Elevator.exe recorded, one per call.
-std::vector<std::u16string> ElevatorCalls() {
-  platform::RegKeyHolder key;
-  platform::RegValue value;
-  if (platform::RegOpenKeyEx(platform::HKeyCurrentUser, u"Software\\KOVA", platform::KeyRead,
-                             key.Ref()) != platform::ErrorSuccess ||
-      platform::RegReadValue(key.Get(), u"ElevatorCalls", value) != platform::ErrorSuccess)
-    return {};
-  return platform::RegDataToMultiString(value.data);
-}
 
 // A setting written as given, or left out (the default applies).
 using Choice = std::optional<bool>;

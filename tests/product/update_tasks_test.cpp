@@ -9,6 +9,7 @@
 #include "product/kova_fixture.h"
 #include "product/profiles.h"
 #include "product/update_tasks.h"
+#include "support/elevator_calls.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include <memory>
 #include <sstream>
 #include <vector>
+
+using test_support::ElevatorCalls;
 
 namespace {
 
@@ -290,16 +293,6 @@ TEST_F(UpdateTasksTest, MissingShortcutFoldersAreNotLookedForInTheTemporaryFolde
   EXPECT_TRUE(zut::FileExists(temp + u"KOVA.lnk"));
   EXPECT_TRUE(zut::FileExists(temp + u"KOVA\\work.tmp"));
   EXPECT_EQ(Text(ShortcutsLeft(u"KOVA")), "");
-}
-
-std::vector<std::u16string> ElevatorCalls() {
-  platform::RegKeyHolder key;
-  platform::RegValue value;
-  if (platform::RegOpenKeyEx(platform::HKeyCurrentUser, u"Software\\KOVA", platform::KeyRead,
-                             key.Ref()) != platform::ErrorSuccess ||
-      platform::RegReadValue(key.Get(), u"ElevatorCalls", value) != platform::ErrorSuccess)
-    return {};
-  return platform::RegDataToMultiString(value.data);
 }
 
 TEST_F(UpdateTasksTest, RemoveFromRegistryAsksTheIntegrationProgramWhenThereIsOne) {
