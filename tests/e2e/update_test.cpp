@@ -391,6 +391,10 @@ TEST_F(UpdateTest, SilentRunOverVersion450UpdatesItAndKeepsTheUsersFiles) {
   std::vector<std::string> closeRequests;
   ASSERT_TRUE(player.Ended(closeRequests));
   EXPECT_EQ(closeRequests.size(), 1u);
+  const auto windowLog = Log(platform::host::MachineLogKind::Window);
+  ASSERT_EQ(windowLog.size(), 1u);
+  EXPECT_EQ(windowLog[0].fields,
+            (std::vector<std::u16string>{u"TKOVA2MainW", u"close", u"accepted"}));
 
   ASSERT_EQ(Backups().size(), 1u);
   EXPECT_EQ(Backups()[0].filename().string().rfind("z Before install 5.03 [", 0), 0u);

@@ -9,8 +9,8 @@ namespace setup_host {
 namespace {
 
 const char* const usage =
-    "usage: setup-host log [messagebox|shell|process|assoc]\n\n"
-    "Prints the records of one log, or of all four each line preceded by the log's name and a\n"
+    "usage: setup-host log [messagebox|shell|process|assoc|window]\n\n"
+    "Prints the records of one log, or of all five each line preceded by the log's name and a\n"
     "tab. A record is: UTC time, process id, elevated or user, then its fields, separated by\n"
     "tabs; a backslash, tab or line break inside a field is written \\\\, \\t, \\n or \\r.\n";
 
@@ -42,7 +42,7 @@ int CmdLog(const Args& args) {
     return 0;
   }
   for (auto kind : {MachineLogKind::MessageBox, MachineLogKind::Shell, MachineLogKind::Process,
-                    MachineLogKind::Association})
+                    MachineLogKind::Association, MachineLogKind::Window})
     PrintLog(kind, true);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include "ZUT/Base/strings.h"
 #include "command.h"
 #include "platform/errors.h"
+#include "platform/host/machine_log.h"
 #include "platform/host/process_table.h"
 #include "platform/messaging.h"
 #include "platform/process.h"
@@ -20,7 +21,7 @@ int CmdWindow(const Args& args) {
         "--exe makes WINPATH the image path of its process (what a search for the running\n"
         "program's file sees); --ignore-close lets the first N close requests pass unheeded.\n"
         "Prints 'window CLASS HANDLE' once the window exists, and a line for every close\n"
-        "request.\n");
+        "request, which the machine's window log records too.\n");
     return 0;
   }
   std::u16string className, exe;
@@ -58,6 +59,13 @@ int CmdWindow(const Args& args) {
           bool ignored = closeRequests <= ignoreClose;
           std::printf("close request %d %s\n", closeRequests, ignored ? "ignored" : "accepted");
           std::fflush(stdout);
+          // The machine's record, so that a run can be checked afterwards for which programs
+          // it asked to close.
+          if (!platform::host::AppendMachineLog(
+                  platform::host::MachineLogKind::Window,
+                  {className, u"close", ignored ? u"ignored" : u"accepted"}))
+            std::fprintf(stderr, "setup-host window: cannot write the window log (error %u)\n",
+                         static_cast<unsigned>(platform::GetLastError()));
           if (ignored)
             return 0;
         }

@@ -43,13 +43,15 @@ const char* MachineLogName(MachineLogKind kind) {
     return "process";
   case MachineLogKind::Association:
     return "assoc";
+  case MachineLogKind::Window:
+    return "window";
   }
   return "";
 }
 
 bool MachineLogKindFromName(std::string_view name, MachineLogKind& kind) {
   for (auto k : {MachineLogKind::MessageBox, MachineLogKind::Shell, MachineLogKind::Process,
-                 MachineLogKind::Association}) {
+                 MachineLogKind::Association, MachineLogKind::Window}) {
     if (name == MachineLogName(k)) {
       kind = k;
       return true;

@@ -1,6 +1,7 @@
 // The emulated machine's logs: what the machine would have shown or done where no one can
-// watch (message boxes, shell opens, started processes, association-change notices). One
-// append-only file per kind in the machine root, "<kind>.log", UTF-8, one record per line:
+// watch (message boxes, shell opens, started processes, association-change notices, close requests
+// to stand-in windows). One append-only file per kind in the machine root, "<kind>.log", UTF-8, one
+// record per line:
 //
 //   <UTC time ISO 8601>\t<pid>\t<elevated|user>\t<field>\t<field>...
 //
@@ -16,7 +17,7 @@
 
 namespace platform::host {
 
-enum class MachineLogKind { MessageBox, Shell, Process, Association };
+enum class MachineLogKind { MessageBox, Shell, Process, Association, Window };
 
 struct MachineLogRecord {
   std::string time;
@@ -25,7 +26,7 @@ struct MachineLogRecord {
   std::vector<std::u16string> fields;
 };
 
-// "messagebox", "shell", "process", "assoc".
+// "messagebox", "shell", "process", "assoc", "window".
 const char* MachineLogName(MachineLogKind kind);
 // The kind of a name above; false for any other name.
 bool MachineLogKindFromName(std::string_view name, MachineLogKind& kind);
