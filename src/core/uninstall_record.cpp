@@ -14,6 +14,9 @@
 #include "core/setup_product_info.h"
 #include "core/setup_resources.h"
 #include "core/setup_script.h"
+#include "platform/windows_path.h"
+
+#include <map>
 
 namespace {
 constexpr int UninstallDataLevel = 4;
@@ -40,6 +43,38 @@ void SaveUninstallData(const TZUTIniFile& ini, std::u16string_view dataPath) {
   TSetupPackageBuilder builder{std::u16string(SetupPackageKey)};
   builder.AddFile(text, UninstallIniName);
   builder.SaveToFile(dataPath, UninstallDataLevel);
+}
+
+std::vector<std::u16string> ReadUninstallEntries(const TZUTIniFile& ini) {
+  const int32_t count = ini.ReadInteger(UninstallSection, u"Count", 0);
+  const TZUTIniFileSection* section = ini.FindSection(UninstallSection);
+  std::map<int32_t, std::u16string> byIndex;
+  if (!section)
+    return {};
+  for (int line = 0; line < section->Count(); ++line) {
+    const std::u16string_view key = TZUTIniFileSection::KeyOf(section->Strings(line));
+    int32_t index = 0;
+    // Only the key's own spelling: "07" or " 7" is not key "7".
+    if (!zut::TryStrToInt(key, index) || index < 0 || index >= count || zut::IntToStr(index) != key)
+      continue;
+    byIndex.try_emplace(index, TZUTIniFileSection::ValueOf(section->Strings(line)));
+  }
+  std::vector<std::u16string> entries;
+  entries.reserve(byIndex.size());
+  for (auto& [index, value] : byIndex)
+    entries.push_back(std::move(value));
+  return entries;
+}
+
+bool ResolveUninstallEntry(std::u16string_view destPath, std::u16string_view entry,
+                           std::u16string& path) {
+  if (entry.empty() || platform::ClassifyPath(entry) != platform::PathRoot::Relative)
+    return false;
+  std::u16string joined = std::u16string(destPath) + std::u16string(entry);
+  if (!zut::IsPathInFolder(joined, destPath))
+    return false;
+  path = std::move(joined);
+  return true;
 }
 
 void TSetupAction::WriteUninstallData(std::u16string_view folder,

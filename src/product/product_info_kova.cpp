@@ -7,6 +7,7 @@
 #include "core/setup.h"
 #include "core/setup_app_repo.h"
 #include "platform/process.h"
+#include "product/action_uninstall.h"
 
 const TSetupProductInfoClass ProductInfoKOVAClass = {
     u"TProductInfoKOVA", [] { return std::unique_ptr<TSetupProductInfo>(new TProductInfoKOVA); }};
@@ -66,8 +67,12 @@ void TProductInfoKOVA::LoadInstalledInfo() {
 void TProductInfoKOVA::PopulateActions(const TSetupActionClassProc& proc) {
   // The run's actions in execution order; the product's own actions join this list as they
   // are built.
-  if (SetupInstance->Mode() == smInstall)
+  if (SetupInstance->Mode() == smInstall) {
     proc(SetupActionExtractClass);
+    return;
+  }
+  proc(SetupActionUninstallIntegrationClass);
+  proc(SetupActionUninstallFilesClass);
 }
 
 void TProductInfoKOVA::PopulatePages(const TSetupPageClassProc& /*proc*/) {

@@ -40,3 +40,53 @@ TEST(UninstallRecord, SettingsThenInstalledFilesRelativeToTheDestination) {
     text[i] = static_cast<char16_t>(stream->Memory()[2 * i] | (stream->Memory()[2 * i + 1] << 8));
   EXPECT_EQ(text, expected);
 }
+
+TEST(UninstallRecord, EntriesAreReadByIndexUpToCount) {
+  TZUTIniFile ini;
+  ini.LoadFromText(u"[Uninstall]\r\n1=b.txt\r\nCount=4\r\n0=a.txt\r\n07=padded\r\n"
+                   u"3=d.txt\r\n3=second\r\n4=beyond\r\n-1=negative\r\n");
+  // Key 2 is missing and gives no entry; the first line of key 3 counts.
+  EXPECT_EQ(ReadUninstallEntries(ini), (std::vector<std::u16string>{u"a.txt", u"b.txt", u"d.txt"}));
+
+  // A damaged count is bounded by the lines that are there.
+  ini.LoadFromText(u"[Uninstall]\r\nCount=2147483647\r\n0=a.txt\r\n");
+  EXPECT_EQ(ReadUninstallEntries(ini), (std::vector<std::u16string>{u"a.txt"}));
+  for (const char16_t* text : {u"[Uninstall]\r\nCount=0\r\n0=a.txt\r\n",
+                               u"[Uninstall]\r\nCount=-5\r\n0=a.txt\r\n", u"[Common]\r\nA=1\r\n"}) {
+    ini.LoadFromText(text);
+    EXPECT_TRUE(ReadUninstallEntries(ini).empty());
+  }
+}
+
+TEST(UninstallRecord, OnlyEntriesBelowTheDestinationResolve) {
+  const std::u16string dest = u"C:\\Program Files (x86)\\KOVA\\";
+  struct Case {
+    std::u16string entry;
+    bool resolves;
+  } cases[] = {
+      {u"KOVA.exe", true},
+      {u"Skins\\Dark.vsk", true},
+      {u"Skins\\..\\KOVA.exe", true},
+      {u"Skins/Dark.vsk", true},
+      {u"", false},
+      {u"C:\\Users\\Public\\Desktop\\KOVA.lnk", false},
+      {u"\\Windows\\notepad.exe", false},
+      {u"C:Windows\\notepad.exe", false},
+      {u"\\\\server\\share\\file", false},
+      {u"\\\\?\\C:\\Windows\\notepad.exe", false},
+      {u"..\\Other\\other.exe", false},
+      {u"Skins\\..\\..\\Other\\other.exe", false},
+      {u"..", false},
+      {u".", false},
+      {u"Skins\\..", false},
+      {u"../../Windows/win.ini", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.entry));
+    std::u16string path;
+    EXPECT_EQ(ResolveUninstallEntry(dest, c.entry, path), c.resolves);
+    if (c.resolves) {
+      EXPECT_EQ(path, dest + c.entry);
+    }
+  }
+}

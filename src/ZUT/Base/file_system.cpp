@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/system.h"
+#include "platform/windows_path.h"
 
 namespace zut {
 namespace {
@@ -314,6 +315,24 @@ void EnumFiles(std::u16string_view folder, std::u16string_view masks, TZUTString
   auto info = TZUTFindFileInfo::FindFirst(IncludeTrailingDelimiter(folder), masks, fksFiles);
   for (bool more = info != nullptr; more; more = info->FindNext())
     receiver.Add(info->FullPath());
+}
+
+bool IsPathInFolder(std::u16string_view path, std::u16string_view folder, bool orSame) {
+  platform::WindowsPath inner, outer;
+  if (!platform::ParseFullPath(path, inner) || !platform::ParseFullPath(folder, outer))
+    return false;
+  if (inner.root != outer.root || inner.drive != outer.drive ||
+      !SameTextLocale(inner.server, outer.server) || !SameTextLocale(inner.share, outer.share) ||
+      !SameTextLocale(inner.device, outer.device))
+    return false;
+  if (inner.components.size() < outer.components.size() ||
+      (!orSame && inner.components.size() == outer.components.size()))
+    return false;
+  for (size_t i = 0; i < outer.components.size(); ++i) {
+    if (!SameTextLocale(inner.components[i], outer.components[i]))
+      return false;
+  }
+  return true;
 }
 
 } // namespace zut

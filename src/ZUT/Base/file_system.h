@@ -81,6 +81,12 @@ bool ForceFileDirectories(std::u16string_view fileName);
 // The platform's move without options: fails when newName exists.
 bool FileRename(std::u16string_view oldName, std::u16string_view newName);
 
+// Whether path names folder itself (with orSame) or something below it. Both must be full
+// paths; they are compared component by component, ignoring case, after "." and ".." were
+// resolved and points and blanks trimmed as Windows resolves them, so that no spelling of a
+// path outside folder counts as inside. False when either is not a full path.
+bool IsPathInFolder(std::u16string_view path, std::u16string_view folder, bool orSame = false);
+
 // Whether the mask list ("*.zip;*.exe;") holds "*" + extension + ";", ignoring case. A list
 // shorter than three characters or an empty extension gives false.
 bool IsExtInMaskList(std::u16string_view masks, std::u16string_view extension);
