@@ -12,6 +12,8 @@
 #include "product/profiles.h"
 #include "product/setup_helper.h"
 
+#include <algorithm>
+
 TSetupActionUninstallIntegration::TSetupActionUninstallIntegration() {
   Tasks.push_back(std::make_unique<TSetupUpdateTaskRemoveShellMenu>());
   Tasks.push_back(std::make_unique<TSetupUpdateTaskRemoveShortcuts>());
@@ -73,12 +75,40 @@ void AddSubfolders(const std::u16string& folder, const TSetupProtectedFolders& p
   }
 }
 
+// For an installation into a protected folder (a drive's root, a profile): only the folders
+// that hold recorded files, up to the installation folder, each after its own subfolders. The
+// other empty folders there are not the product's to remove.
+void AddRecordedFolders(const std::u16string& destPath,
+                        const TSetupProtectedFolders& protectedFolders, TZUTStringList& folders) {
+  std::vector<std::u16string> found;
+  const TZUTStringList files = TSetupActionUninstallFiles::CreateFileList();
+  for (int i = 0; i < files.Count(); ++i) {
+    for (std::u16string folder = zut::ExtractFolder(files[i]);
+         zut::IsPathInFolder(folder, destPath) && !protectedFolders.Protects(folder);
+         folder = zut::ExtractFolder(folder.substr(0, folder.size() - 1))) {
+      if (std::none_of(found.begin(), found.end(),
+                       [&](const std::u16string& f) { return zut::SameTextLocale(f, folder); }))
+        found.push_back(folder);
+    }
+  }
+  // Deeper folders first: a folder's subfolders all have more separators than it.
+  std::stable_sort(found.begin(), found.end(), [](const std::u16string& a, const std::u16string& b) {
+    return std::count(a.begin(), a.end(), u'\\') > std::count(b.begin(), b.end(), u'\\');
+  });
+  for (std::u16string& folder : found)
+    folders.Add(std::move(folder), ufRemoveIfEmpty);
+}
+
 } // namespace
 
 TZUTStringList TSetupActionUninstallFiles::CreateDirsList() {
   const std::u16string& destPath = SetupInstance->DestPath();
+  const TSetupProtectedFolders protectedFolders;
   TZUTStringList folders;
-  AddSubfolders(destPath, TSetupProtectedFolders(), folders);
+  if (protectedFolders.Protects(destPath))
+    AddRecordedFolders(destPath, protectedFolders, folders);
+  else
+    AddSubfolders(destPath, protectedFolders, folders);
   if (RemoveBackups())
     folders.Add(destPath + u"!Backup\\", ufRemoveWithContents);
   if (RemoveContent())

@@ -37,7 +37,9 @@ public:
   // The folders to remove, each with its ufRemove* flag: every subfolder of DestPath, each
   // after its own subfolders, to go when empty; then "!Backup\" with its contents when
   // "RemoveBackups"; then PrepareContent's folders when "RemoveContent". Protected folders
-  // (TSetupProtectedFolders) below DestPath are neither listed nor searched.
+  // (TSetupProtectedFolders) below DestPath are neither listed nor searched. When DestPath is
+  // itself protected, only the folders of the recorded files are listed (which needs the
+  // record, and raises as CreateFileList without one).
   static TZUTStringList CreateDirsList();
   // The users' data: DestPath itself with "RemoveBackups", else its "Profile\" folder; and,
   // for an installation with per-user profiles, every user's profile folder of this version.

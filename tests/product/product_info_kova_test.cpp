@@ -1,33 +1,19 @@
 #include "ZUT/Base/file_system.h"
 #include "core/setup_app_repo.h"
-#include "core/setup_fixture.h"
 #include "platform/messaging.h"
 #include "platform/process.h"
+#include "product/kova_fixture.h"
 #include "product/product_info_kova.h"
 
 namespace {
 
-using namespace setup_test;
+using namespace kova_test;
 
-const char* KovaScript() {
-  return "<s><product><Settings><x name=\"ProductName\" value=\"KOVA\"/></Settings></product></s>";
-}
-
-class ProductInfoKOVATest : public SetupFixture {
+class ProductInfoKOVATest : public KovaFixture {
 protected:
-  void SetUp() override {
-    SetupFixture::SetUp();
-    ProductInfoClass = &ProductInfoKOVAClass;
-  }
   TProductInfoKOVA& Kova(std::u16string_view commandLine) {
-    Create(commandLine, {{u"Install.xml", KovaScript()}, {u"English.lng", EnglishLng()}});
-    return static_cast<TProductInfoKOVA&>(setup->ProductInfo());
-  }
-  void WriteConfig(const std::string& folder, const std::string& name, const std::string& text) {
-    zut::ForceDirectories(platform::Utf8ToUtf16(folder));
-    TZUTIniFile file;
-    file.LoadFromText(platform::Utf8ToUtf16(text));
-    file.SaveToFile(platform::Utf8ToUtf16(folder + "\\" + name), TZUTTextEncoding::Utf16LE());
+    CreateKova(commandLine);
+    return KovaFixture::Kova();
   }
 };
 
@@ -46,10 +32,10 @@ TEST_F(ProductInfoKOVATest, InstalledCopyDecidesUpdateAndPortability) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    const std::string folder = "C:\\Kova" + std::to_string(n++);
+    const std::u16string folder = u"C:\\Kova" + zut::IntToStr(n++);
     if (!c.config.empty())
-      WriteConfig(folder, "KOVA.ini", c.config);
-    TProductInfoKOVA& kova = Kova(u"/AUTO=" + platform::Utf8ToUtf16(folder));
+      WriteIni(folder + u"\\KOVA.ini", platform::Utf8ToUtf16(c.config));
+    TProductInfoKOVA& kova = Kova(u"/AUTO=" + folder);
     EXPECT_EQ(kova.CanUpdate(), c.canUpdate) << c.config;
     EXPECT_EQ(kova.IsInstalledPortable(), c.portable) << c.config;
     EXPECT_EQ(kova.GetInstalledVersionText(), c.version) << c.config;
@@ -59,10 +45,10 @@ TEST_F(ProductInfoKOVATest, InstalledCopyDecidesUpdateAndPortability) {
 }
 
 TEST_F(ProductInfoKOVATest, ReadsKovaIniBeforeKova3IniAndCopiesIntegration) {
-  WriteConfig("C:\\Both", "KOVA3.ini", "[System]\r\nVersion=3600\r\n");
-  WriteConfig("C:\\Both", "KOVA.ini",
-              "[System]\r\nVersion=4000\r\n[Integration]\r\nAssociateWithFiles=0\r\n");
-  WriteConfig("C:\\Old", "KOVA3.ini", "[System]\r\nVersion=3600\r\n");
+  WriteIni(u"C:\\Both\\KOVA3.ini", u"[System]\r\nVersion=3600\r\n");
+  WriteIni(u"C:\\Both\\KOVA.ini",
+           u"[System]\r\nVersion=4000\r\n[Integration]\r\nAssociateWithFiles=0\r\n");
+  WriteIni(u"C:\\Old\\KOVA3.ini", u"[System]\r\nVersion=3600\r\n");
   TProductInfoKOVA& kova = Kova(u"/AUTO=C:\\Both");
   EXPECT_EQ(kova.GetInstalledVersion(), 4000);
   EXPECT_EQ(setup->Settings().ReadSectionText(u"Integration"), u"AssociateWithFiles=0\r\n");

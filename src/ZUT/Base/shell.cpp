@@ -6,10 +6,15 @@
 namespace zut {
 
 std::u16string GetSpecialFolder(int folderId) {
+  std::u16string folder = FindSpecialFolder(folderId);
+  return folder.empty() ? GetTempFolder() : folder;
+}
+
+std::u16string FindSpecialFolder(int folderId) {
   std::u16string path;
-  if (platform::GetSpecialFolderPath(folderId, path) && !path.empty())
+  if (platform::GetSpecialFolderPath(folderId, path))
     return IncludeTrailingDelimiter(path);
-  return GetTempFolder();
+  return {};
 }
 
 std::u16string GetSystemFolder() {

@@ -10,6 +10,9 @@ namespace zut {
 // The special folder (a CSIDL, platform/shell_folders.h) with "\", without creating it; the
 // temporary folder when the platform cannot give it (which raises EOSError when that fails too).
 std::u16string GetSpecialFolder(int folderId);
+// The special folder with "\", or empty when the platform cannot give it: for callers that
+// delete below the folder, where the temporary folder would be the wrong place.
+std::u16string FindSpecialFolder(int folderId);
 // The system folder with "\".
 std::u16string GetSystemFolder();
 

@@ -14,6 +14,8 @@ TEST(Shell, SpecialFoldersEndInADelimiterAndFallBackToTemp) {
   EXPECT_EQ(zut::GetSystemFolder(), u"C:\\Windows\\SysWOW64\\");
   std::filesystem::remove_all(machine.DriveC() + "/Users/Public/Desktop");
   EXPECT_EQ(zut::GetSpecialFolder(platform::CsidlCommonDesktopDirectory), zut::GetTempFolder());
+  EXPECT_EQ(zut::FindSpecialFolder(platform::CsidlCommonDesktopDirectory), u"");
+  EXPECT_EQ(zut::FindSpecialFolder(platform::CsidlDesktop), u"C:\\Users\\user\\Desktop\\");
   EXPECT_FALSE(zut::DirectoryExists(u"C:\\Users\\Public\\Desktop")); // not created
 }
 

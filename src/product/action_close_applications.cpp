@@ -1,0 +1,73 @@
+// Closing the product family's running programs.
+#include "product/action_close_applications.h"
+
+#include "ZUT/Base/format.h"
+#include "ZUT/Base/strings.h"
+#include "ZUT/Base/window_search.h"
+#include "core/setup_errors.h"
+#include "platform/message_box.h"
+#include "platform/messaging.h"
+
+#include <map>
+#include <thread>
+
+TSetupActionCloseApplications::TSetupActionCloseApplications(std::chrono::milliseconds pause,
+                                                             std::chrono::milliseconds patience)
+    : pause_(pause), patience_(patience) {}
+
+void TSetupActionCloseApplications::Execute() {
+  using Clock = std::chrono::steady_clock;
+  SetStatus(GetCommonString(u"A8"));
+  // When each window still open was first asked to close. A window that closes is never seen
+  // again; only one that keeps ignoring the requests grows old here.
+  std::map<platform::WindowHandle, Clock::time_point> firstAsked;
+  for (;;) {
+    bool found = false;
+    std::u16string_view stuckClass;
+    for (std::u16string_view className : KnownWindowClasses) {
+      const platform::WindowHandle window = zut::FindWindowByClass(className);
+      if (!window)
+        continue;
+      found = true;
+      const Clock::time_point now = Clock::now();
+      const auto [entry, isNew] = firstAsked.emplace(window, now);
+      if (!isNew && now - entry->second >= patience_) {
+        if (stuckClass.empty())
+          stuckClass = className;
+        continue;
+      }
+      // Returns once the program has handled the request, which may include asking its own
+      // user whether to save something.
+      platform::SendMessage(window, platform::WmClose, 0, 0);
+    }
+    if (!stuckClass.empty()) {
+      if (!AskToRetry(stuckClass))
+        throw EInstallerGeneralError(zut::Format(
+            u"Setup was cancelled because a running program of KOVA (window class \"%s\") did "
+            u"not close.",
+            {stuckClass}));
+      firstAsked.clear();
+    }
+    // Also after the last pass: a program whose window is gone may still be releasing its
+    // files.
+    std::this_thread::sleep_for(pause_);
+    if (!found)
+      return;
+  }
+}
+
+bool TSetupActionCloseApplications::AskToRetry(std::u16string_view className) const {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(patience_).count();
+  const std::u16string text = zut::Format(
+      u"A running program of KOVA does not close: its window of class \"%s\" is still open "
+      u"after %d seconds.\r\n\r\nClose the program and choose Retry, or choose Cancel to stop "
+      u"the setup.",
+      {className, static_cast<long long>(seconds)});
+  // Asked in every run mode, silent ones included: only the user can end that program, and
+  // going on would fail on its locked files.
+  const int answer =
+      platform::MessageBox(0, text, u"Setup", platform::MbRetryCancel | platform::MbIconWarning);
+  if (answer == 0)
+    RaiseLastOSError();
+  return answer == platform::IdRetry;
+}
