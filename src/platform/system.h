@@ -29,6 +29,18 @@ bool IsUserAnAdmin();
 // The system's ANSI code page.
 uint32_t GetACP();
 
+// A calendar date and time of day (SYSTEMTIME without the day of the week).
+struct LocalDateTime {
+  uint16_t year = 0;
+  uint16_t month = 0; // 1 to 12
+  uint16_t day = 0;   // 1 to 31
+  uint16_t hour = 0;  // 0 to 23
+  uint16_t minute = 0;
+  uint16_t second = 0;
+};
+// The current local time (GetLocalTime).
+LocalDateTime GetLocalTime();
+
 enum : uint32_t {
   SemFailCriticalErrors = 0x0001,
   SemNoOpenFileErrorBox = 0x8000,

@@ -18,19 +18,27 @@ namespace {
 const bool registered = (ProductInfoClass = &ProductInfoKOVAClass, true);
 } // namespace
 
-std::u16string TProductInfoKOVA::GetDefaultPath() {
-  std::u16string folder;
+bool TProductInfoKOVA::FindInstallation(std::u16string& folder) {
   for (std::u16string_view name : {u"KOVA", u"KOVA3"}) {
     if (TSetupAppRepo::Find(name, folder))
-      return folder;
+      return true;
   }
   // The running player shows where it lives.
   const platform::WindowHandle player = zut::FindWindowByClass(u"DURAVAvazOzod");
   uint32_t processId = 0;
   std::u16string image;
   if (player && platform::GetWindowThreadProcessId(player, &processId) &&
-      platform::QueryProcessImageName(processId, image))
-    return zut::ExtractFolder(image);
+      platform::QueryProcessImageName(processId, image)) {
+    folder = zut::ExtractFolder(image);
+    return true;
+  }
+  return false;
+}
+
+std::u16string TProductInfoKOVA::GetDefaultPath() {
+  std::u16string folder;
+  if (FindInstallation(folder))
+    return folder;
   return TSetupProductInfo::GetDefaultPath();
 }
 

@@ -13,6 +13,9 @@ public:
   // A registered installation ("KOVA", then "KOVA3"), else the folder of the running
   // player, else the Program Files folder + "KOVA\".
   std::u16string GetDefaultPath() override;
+  // The folder of an installed copy found by its registration ("KOVA", then "KOVA3") or by
+  // the running player's window; false when neither shows one.
+  static bool FindInstallation(std::u16string& folder);
   // Versions 3.50 up to, not including, 5.40.
   bool CanUpdate() override;
   bool IsInstalledPortable() override;

@@ -33,5 +33,6 @@ int CmdVerify(const Args& args);
 int CmdLng(const Args& args);
 int CmdBuild(const Args& args);
 int CmdResources(const Args& args);
+int CmdZip(const Args& args);
 
 } // namespace setup_tool

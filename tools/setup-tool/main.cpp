@@ -17,6 +17,7 @@ const std::vector<Command> commands = {
     {"lng", "check language files against English", CmdLng},
     {"build", "build a setup executable from the stub and two package folders", CmdBuild},
     {"resources", "list or extract the resources attached to an executable", CmdResources},
+    {"zip", "write a folder into a zip archive as the backup does", CmdZip},
 };
 
 } // namespace

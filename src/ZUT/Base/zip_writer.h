@@ -54,6 +54,10 @@ public:
   // Writes the central directory and closes the file; raises EOSError on a write failure.
   void Close();
 
+  // A lower ceiling than the format's 4 GB for the whole archive, so that reaching it can be
+  // tried without writing gigabytes. The file that would pass it fails with EZipAddError.
+  void SetArchiveLimit(uint64_t bytes);
+
 private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

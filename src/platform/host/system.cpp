@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits.h>
 #include <unistd.h>
 
@@ -66,6 +67,22 @@ bool IsUserAnAdmin() {
 
 uint32_t GetACP() {
   return host::LoadHostConfig().ansiCodePage;
+}
+
+LocalDateTime GetLocalTime() {
+  // The machine's clock is the Linux host's, in its time zone.
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  ::localtime_r(&now, &parts);
+  LocalDateTime result;
+  result.year = static_cast<uint16_t>(parts.tm_year + 1900);
+  result.month = static_cast<uint16_t>(parts.tm_mon + 1);
+  result.day = static_cast<uint16_t>(parts.tm_mday);
+  result.hour = static_cast<uint16_t>(parts.tm_hour);
+  result.minute = static_cast<uint16_t>(parts.tm_min);
+  // A leap second (60) is shown as the second before it, as Windows does.
+  result.second = static_cast<uint16_t>(parts.tm_sec > 59 ? 59 : parts.tm_sec);
+  return result;
 }
 
 uint32_t SetErrorMode(uint32_t mode) {
