@@ -4,6 +4,7 @@
 #include "ZUT/Base/file_search.h"
 #include "ZUT/Base/file_system.h"
 #include "ZUT/Base/ini_file.h"
+#include "ZUT/Base/strings.h"
 #include "core/setup.h"
 #include "core/setup_file_operations.h"
 #include "core/setup_resources.h"
@@ -92,9 +93,10 @@ void AddRecordedFolders(const std::u16string& destPath,
     }
   }
   // Deeper folders first: a folder's subfolders all have more separators than it.
-  std::stable_sort(found.begin(), found.end(), [](const std::u16string& a, const std::u16string& b) {
-    return std::count(a.begin(), a.end(), u'\\') > std::count(b.begin(), b.end(), u'\\');
-  });
+  std::stable_sort(
+      found.begin(), found.end(), [](const std::u16string& a, const std::u16string& b) {
+        return std::count(a.begin(), a.end(), u'\\') > std::count(b.begin(), b.end(), u'\\');
+      });
   for (std::u16string& folder : found)
     folders.Add(std::move(folder), ufRemoveIfEmpty);
 }
@@ -113,6 +115,9 @@ TZUTStringList TSetupActionUninstallFiles::CreateDirsList() {
     folders.Add(destPath + u"!Backup\\", ufRemoveWithContents);
   if (RemoveContent())
     PrepareContent(folders);
+  // Last, so that the folder goes once the files, the empty folders and whatever the options
+  // removed have left it empty; a folder that still holds anything stays.
+  folders.Add(destPath, ufRemoveIfEmpty);
   return folders;
 }
 

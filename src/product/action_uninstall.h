@@ -36,7 +36,8 @@ public:
   static TZUTStringList CreateFileList();
   // The folders to remove, each with its ufRemove* flag: every subfolder of DestPath, each
   // after its own subfolders, to go when empty; then "!Backup\" with its contents when
-  // "RemoveBackups"; then PrepareContent's folders when "RemoveContent". Protected folders
+  // "RemoveBackups"; then PrepareContent's folders when "RemoveContent"; then DestPath, to go
+  // when empty. Protected folders
   // (TSetupProtectedFolders) below DestPath are neither listed nor searched. When DestPath is
   // itself protected, only the folders of the recorded files are listed (which needs the
   // record, and raises as CreateFileList without one).

@@ -7,6 +7,7 @@
 #include "core/setup.h"
 #include "core/setup_app_repo.h"
 #include "platform/process.h"
+#include "product/action_close_applications.h"
 #include "product/action_uninstall.h"
 
 const TSetupProductInfoClass ProductInfoKOVAClass = {
@@ -79,6 +80,7 @@ void TProductInfoKOVA::PopulateActions(const TSetupActionClassProc& proc) {
     proc(SetupActionExtractClass);
     return;
   }
+  proc(SetupActionCloseApplicationsClass);
   proc(SetupActionUninstallIntegrationClass);
   proc(SetupActionUninstallFilesClass);
 }

@@ -1,9 +1,10 @@
-#include "product/action_uninstall.h"
-
 #include "ZUT/Base/file_system.h"
-#include "core/setup_fixture.h"
+#include "core/setup_errors.h"
 #include "core/setup_users.h"
+#include "kova_fixture.h"
+#include "platform/errors.h"
 #include "platform/registry.h"
+#include "product/action_uninstall.h"
 #include "product/product_info_kova.h"
 #include "product/setup_helper.h"
 
@@ -12,15 +13,8 @@
 
 namespace {
 
-using namespace setup_test;
+using namespace kova_test;
 namespace fs = std::filesystem;
-
-const char* KovaScript() {
-  return R"(<s><product><Settings>
-  <x name="ProductName" value="KOVA"/><x name="ProductVersion" value="5.03"/>
-  <x name="ProductVersionId" value="5030"/>
-</Settings></product></s>)";
-}
 
 std::string Utf16Le(std::u16string_view text) {
   std::string bytes = "\xFF\xFE";
@@ -40,13 +34,8 @@ std::string Record(const std::vector<std::u16string>& entries) {
   return Utf16Le(text);
 }
 
-class UninstallTest : public SetupFixture {
+class UninstallTest : public KovaFixture {
 protected:
-  void SetUp() override {
-    SetupFixture::SetUp();
-    ProductInfoClass = &ProductInfoKOVAClass;
-  }
-
   fs::path C() const { return machine->DriveC(); }
 
   void Write(const fs::path& file, const std::string& text = "x") {
@@ -62,6 +51,7 @@ protected:
             {u"English.lng", "[Common]\r\nA9=Removing $NAME from your computer...\r\n"}},
            {{u"Uninstall.ini", record}});
     EXPECT_EQ(setup->Mode(), smUninstall);
+    setup->Resources().InitializeLanguages();
     setup->SetDestPath(destPath);
     return *setup;
   }
@@ -108,13 +98,17 @@ TEST_F(UninstallTest, BackupsAndContentGoAsTheSettingsSay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    setup.reset();
+    machine.reset(); // before the next one, which remembers the variable it replaces
     machine = std::make_unique<TempMachine>();
     const std::string record = InstallKova();
     Uninstaller(c.commandLine, record, u"C:\\KOVA\\");
     if (c.removeBackups)
-      setup->Settings().WriteString(u"Common", u"RemoveBackups", platform::Utf8ToUtf16(c.removeBackups));
+      setup->Settings().WriteString(u"Common", u"RemoveBackups",
+                                    platform::Utf8ToUtf16(c.removeBackups));
     if (c.removeContent)
-      setup->Settings().WriteString(u"Common", u"RemoveContent", platform::Utf8ToUtf16(c.removeContent));
+      setup->Settings().WriteString(u"Common", u"RemoveContent",
+                                    platform::Utf8ToUtf16(c.removeContent));
     RunActions();
 
     const fs::path kova = C() / "KOVA";
@@ -152,10 +146,11 @@ TEST_F(UninstallTest, ActionsReportTheirStatusAndProgress) {
   setup->RemoveListener(listener);
 
   EXPECT_EQ(integrationSteps, (std::vector<int32_t>{33, 67, 100}));
-  // Six files, then the folders: System, Skins\Dark, Skins, Plugins\Empty, Plugins, Profile,
-  // Foreign, !Backup (the subfolder walk lists each with its children first).
+  // Six files, then ten folders: System, Skins\Dark, Skins, Plugins\Empty, Plugins, Profile,
+  // Foreign, !Backup (the subfolder walk lists each after its children), and !Backup again
+  // with its contents (an automatic run removes the backups), and the folder itself.
   ASSERT_FALSE(fileSteps.empty());
-  EXPECT_EQ(fileSteps.front(), 100 / 14);
+  EXPECT_EQ(fileSteps.front(), 100 / 16);
   EXPECT_EQ(fileSteps.back(), 100);
   EXPECT_TRUE(std::is_sorted(fileSteps.begin(), fileSteps.end()));
   EXPECT_EQ(listener->texts, (std::vector<std::u16string>{u"Removing KOVA from your computer...",
@@ -175,7 +170,8 @@ TEST_F(UninstallTest, FoldersAreListedChildrenFirstAndProtectedOnesNotAtAll) {
        {{u"C:\\KOVA\\Extras\\Sub\\", ufRemoveIfEmpty},
         {u"C:\\KOVA\\Extras\\", ufRemoveIfEmpty},
         {u"C:\\KOVA\\!Backup\\", ufRemoveWithContents},
-        {u"C:\\KOVA\\", ufRemoveWithContents}}},
+        {u"C:\\KOVA\\", ufRemoveWithContents},
+        {u"C:\\KOVA\\", ufRemoveIfEmpty}}},
       // A profile: its own folders (AppData, Desktop, Documents) are never searched or
       // listed, and of the others only those that hold recorded files.
       {u"C:\\Users\\user\\",
@@ -183,10 +179,13 @@ TEST_F(UninstallTest, FoldersAreListedChildrenFirstAndProtectedOnesNotAtAll) {
        {{u"C:\\Users\\user\\Extras\\Sub\\", ufRemoveIfEmpty},
         {u"C:\\Users\\user\\Extras\\", ufRemoveIfEmpty},
         {u"C:\\Users\\user\\!Backup\\", ufRemoveWithContents},
-        {u"C:\\Users\\user\\", ufRemoveWithContents}}},
+        {u"C:\\Users\\user\\", ufRemoveWithContents},
+        {u"C:\\Users\\user\\", ufRemoveIfEmpty}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.destPath));
+    setup.reset();
+    machine.reset(); // before the next one, which remembers the variable it replaces
     machine = std::make_unique<TempMachine>();
     fs::create_directories(C() / "KOVA/Extras/Sub");
     fs::create_directories(C() / "Users/user/Extras/Sub");
@@ -205,18 +204,19 @@ TEST_F(UninstallTest, EntriesOutsideTheFolderAreNeverDeleted) {
   Write(C() / "KOVA/KOVA.exe");
   Write(C() / "Windows/win.ini");
   Write(C() / "Other/other.exe");
-  Write(C() / "Users/Public/Desktop/KOVA.lnk");
-  Uninstaller(u"/AUTO", Record({u"KOVA.exe", u"C:\\Windows\\win.ini", u"..\\Other\\other.exe",
-                                u"\\Windows\\win.ini", u"C:..\\Other\\other.exe",
-                                u"C:\\Users\\Public\\Desktop\\KOVA.lnk", u"KOVA.exe"}),
-              u"C:\\KOVA\\");
+  Write(C() / "Users/Public/Desktop/Other.lnk");
+  Uninstaller(
+      u"/AUTO",
+      Record({u"KOVA.exe", u"C:\\Windows\\win.ini", u"..\\Other\\other.exe", u"\\Windows\\win.ini",
+              u"C:..\\Other\\other.exe", u"C:\\Users\\Public\\Desktop\\Other.lnk", u"KOVA.exe"}),
+      u"C:\\KOVA\\");
   TZUTStringList files = TSetupActionUninstallFiles::CreateFileList();
   EXPECT_EQ(files.Text(), u"C:\\KOVA\\KOVA.exe\r\n");
   RunActions();
   EXPECT_FALSE(fs::exists(C() / "KOVA"));
   EXPECT_TRUE(fs::exists(C() / "Windows/win.ini"));
   EXPECT_TRUE(fs::exists(C() / "Other/other.exe"));
-  EXPECT_TRUE(fs::exists(C() / "Users/Public/Desktop/KOVA.lnk"));
+  EXPECT_TRUE(fs::exists(C() / "Users/Public/Desktop/Other.lnk"));
 }
 
 // An installation onto a drive's root, uninstalled with both options: the whole "installation
@@ -273,18 +273,35 @@ TEST(ProtectedFolders, SystemAndUserFoldersAndWhatHoldsThemAreProtected) {
               platform::ErrorSuccess);
   }
   const TSetupProtectedFolders folders;
-  for (const char16_t* path :
-       {u"C:\\", u"c:", u"D:\\", u"\\\\server\\share\\", u"C:\\Windows\\", u"c:\\windows",
-        u"C:\\Windows\\SysWOW64\\", u"C:\\KOVA\\..\\Windows\\", u"C:\\Windows.\\",
-        u"C:\\Program Files\\", u"C:\\Program Files (x86)\\", u"C:\\Users\\", u"C:\\Users\\user\\",
-        u"C:\\Users\\user\\AppData\\", u"C:\\Users\\user\\Desktop\\", u"C:\\Users\\anna\\",
-        u"C:\\Users\\Public\\", u"C:\\ProgramData\\", u"\\\\?\\C:\\Users\\user\\",
-        u"C:\\Users\\user\\AppData\\Local\\Temp\\", u"KOVA\\", u"\\KOVA\\", u""}) {
+  for (const char16_t* path : {u"C:\\",
+                               u"c:",
+                               u"D:\\",
+                               u"\\\\server\\share\\",
+                               u"C:\\Windows\\",
+                               u"c:\\windows",
+                               u"C:\\Windows\\SysWOW64\\",
+                               u"C:\\KOVA\\..\\Windows\\",
+                               u"C:\\Windows.\\",
+                               u"C:\\Program Files\\",
+                               u"C:\\Program Files (x86)\\",
+                               u"C:\\Users\\",
+                               u"C:\\Users\\user\\",
+                               u"C:\\Users\\user\\AppData\\",
+                               u"C:\\Users\\user\\Desktop\\",
+                               u"C:\\Users\\anna\\",
+                               u"C:\\Users\\Public\\",
+                               u"C:\\ProgramData\\",
+                               u"\\\\?\\C:\\Users\\user\\",
+                               u"C:\\Users\\user\\AppData\\Local\\Temp\\",
+                               u"KOVA\\",
+                               u"\\KOVA\\",
+                               u""}) {
     EXPECT_TRUE(folders.Protects(path)) << platform::Utf16ToUtf8(path);
   }
   for (const char16_t* path :
-       {u"C:\\KOVA\\", u"C:\\Program Files (x86)\\KOVA\\", u"C:\\Users\\user\\AppData\\Roaming\\KOVA\\",
-        u"C:\\Users\\anna\\AppData\\Roaming\\KOVA\\", u"C:\\Windows\\..\\KOVA\\"}) {
+       {u"C:\\KOVA\\", u"C:\\Program Files (x86)\\KOVA\\",
+        u"C:\\Users\\user\\AppData\\Roaming\\KOVA\\", u"C:\\Users\\anna\\AppData\\Roaming\\KOVA\\",
+        u"C:\\Windows\\..\\KOVA\\"}) {
     EXPECT_FALSE(folders.Protects(path)) << platform::Utf16ToUtf8(path);
   }
 
