@@ -94,14 +94,16 @@ void TSetupActionPrepare::Execute() {
 
 void TSetupActionPrepare::CreateUpdateTasks() {
   const bool update = Setup().HasFlag(sfUpdate);
+  // The profiles are carried over first: a copy that fails ends the run while the old
+  // version's context menu, registration and shortcuts are still in place.
+  if (update) {
+    for (int i = 0; i < Profiles.Count(); ++i)
+      Tasks.push_back(std::make_unique<TSetupUpdateTaskUpdateConfigs>(Profiles.Items(i)));
+  }
   if (!Setup().HasFlag(sfPortable) && (!update || ProductInfo().GetInstalledVersion() < 4000)) {
     Tasks.push_back(std::make_unique<TSetupUpdateTaskRemoveShellMenu>());
     Tasks.push_back(std::make_unique<TSetupUpdateTaskRemoveUninstallInfo>());
     Tasks.push_back(std::make_unique<TSetupUpdateTaskRemoveShortcuts>());
-  }
-  if (update) {
-    for (int i = 0; i < Profiles.Count(); ++i)
-      Tasks.push_back(std::make_unique<TSetupUpdateTaskUpdateConfigs>(Profiles.Items(i)));
   }
   Total = static_cast<int32_t>(Tasks.size());
 }
@@ -124,25 +126,29 @@ void TSetupActionPrepare::BackupFiles(TZUTStringList& removal) {
     return;
   TSetupFileList files;
   CreateBackupFileList(files);
-  Total += files.Count();
   for (int i = 0; i < files.Count(); ++i)
     removal.Add(files.Items(i).FileName);
   for (std::u16string_view name : NotArchived)
     files.RemoveByName(name);
+  // Counted as archived, so that the last file archived and task run make 100 percent.
+  Total += files.Count();
   SetStatus(GetCommonString(u"A1"));
   if (files.Count() == 0)
     return;
   ArchiveFiles(files);
 }
 
-void TSetupActionPrepare::ArchiveFiles(const TSetupFileList& files) {
-  // Refused before the folder or the archive exists, so that a refused backup leaves no trace.
+void TSetupActionPrepare::CheckBackupSize(const TSetupFileList& files) {
   int64_t size = 0;
   for (int i = 0; i < files.Count(); ++i)
     size += zut::FileSize(files.Items(i).FileName);
   if (size >= BackupSizeLimit)
     throw EInstallerBackupError(u"Too many files for backup");
+}
 
+void TSetupActionPrepare::ArchiveFiles(const TSetupFileList& files) {
+  // Refused before the folder or the archive exists, so that a refused backup leaves no trace.
+  CheckBackupSize(files);
   ForceFolder(GetBackupPath());
   std::vector<zut::ZipSource> sources;
   sources.reserve(static_cast<size_t>(files.Count()));

@@ -35,6 +35,9 @@ public:
   // The backups above never reach this size in bytes of input: the archive format's 32-bit
   // sizes and offsets stay valid below it.
   static constexpr int64_t BackupSizeLimit = int64_t{1} << 31;
+  // Raises EInstallerBackupError "Too many files for backup" when the files' sizes add up to
+  // BackupSizeLimit or more.
+  static void CheckBackupSize(const TSetupFileList& files);
 
   // The plug-in folders (below DestPath + "Plugins\", each ending in "\") that versions
   // before MaxVersion shipped and the current one no longer has; 0 for folders that are

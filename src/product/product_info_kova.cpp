@@ -2,12 +2,18 @@
 #include "product/product_info_kova.h"
 
 #include "ZUT/Base/file_system.h"
+#include "ZUT/Base/os_version.h"
 #include "ZUT/Base/window_search.h"
 #include "core/action_extract.h"
 #include "core/setup.h"
 #include "core/setup_app_repo.h"
 #include "platform/process.h"
+#include "product/action_addons_install.h"
 #include "product/action_close_applications.h"
+#include "product/action_config.h"
+#include "product/action_integrate.h"
+#include "product/action_prepare.h"
+#include "product/action_shortcuts.h"
 #include "product/action_uninstall.h"
 
 const TSetupProductInfoClass ProductInfoKOVAClass = {
@@ -74,13 +80,24 @@ void TProductInfoKOVA::LoadInstalledInfo() {
 }
 
 void TProductInfoKOVA::PopulateActions(const TSetupActionClassProc& proc) {
-  // The run's actions in execution order; the product's own actions join this list as they
-  // are built.
+  // The run's actions in execution order.
+  proc(SetupActionCloseApplicationsClass);
   if (SetupInstance->Mode() == smInstall) {
+    proc(SetupActionPrepareClass);
+    if (TSetupActionAddonsInstall::Applies())
+      proc(SetupActionAddonsInstallClass);
     proc(SetupActionExtractClass);
+    proc(SetupActionConfigClass);
+    // An update keeps the integration and the shortcuts the user has.
+    if (!SetupInstance->HasFlag(sfUpdate)) {
+      if (!SetupInstance->HasFlag(sfPortable))
+        proc(SetupActionIntegrateClass);
+      proc(SetupActionShortcutsClass);
+    }
+    if (zut::IsWin10OrLater())
+      proc(SetupActionUpdateShellCacheClass);
     return;
   }
-  proc(SetupActionCloseApplicationsClass);
   proc(SetupActionUninstallIntegrationClass);
   proc(SetupActionUninstallFilesClass);
 }

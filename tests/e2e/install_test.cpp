@@ -147,6 +147,8 @@ protected:
     ASSERT_GE(recorded.size(), 3u);
     EXPECT_EQ(recorded[recorded.size() - 2], "Uninstall.dat");
     EXPECT_EQ(recorded.back(), "Uninstall.exe");
+    // The configuration is written after the uninstall record and is not listed in it.
+    recorded.push_back("KOVA.ini");
     std::sort(recorded.begin(), recorded.end());
     EXPECT_EQ(Tree(installed), recorded);
     EXPECT_EQ(Read(installed / "KOVA.exe"), Read(demo_ / "product" / "KOVA.exe"));

@@ -1,5 +1,6 @@
 #include "ZUT/Base/file_system.h"
 #include "core/setup_app_repo.h"
+#include "platform/host/host_config.h"
 #include "platform/messaging.h"
 #include "platform/process.h"
 #include "product/kova_fixture.h"
@@ -81,6 +82,73 @@ TEST_F(ProductInfoKOVATest, DefaultFolderLookUps) {
   EXPECT_EQ(Kova(u"/AUTO").GetDefaultPath(), u"C:\\New Kova\\");
   EXPECT_EQ(setup->DestPath(), u"C:\\New Kova\\");
   platform::DestroyWindow(player);
+}
+
+TEST_F(ProductInfoKOVATest, InstallActionsFollowTheKindOfRunAndTheSystem) {
+  struct Case {
+    const char* what;
+    int windows;
+    std::u16string commandLine;
+    int32_t installed;
+    std::u16string language;
+    std::vector<std::u16string_view> actions;
+  };
+  const std::vector<Case> cases = {
+      {"fresh",
+       10,
+       u"/AUTO=C:\\Kova",
+       0,
+       u"English.lng",
+       {u"TSetupActionCloseApplications", u"TSetupActionPrepare", u"TSetupActionExtract",
+        u"TSetupActionConfig", u"TSetupActionIntegrate", u"TSetupActionShortcuts",
+        u"TSetupActionUpdateShellCache"}},
+      {"update",
+       11,
+       u"/AUTO=C:\\Kova",
+       4500,
+       u"English.lng",
+       {u"TSetupActionCloseApplications", u"TSetupActionPrepare", u"TSetupActionExtract",
+        u"TSetupActionConfig", u"TSetupActionUpdateShellCache"}},
+      {"portable on 7",
+       7,
+       u"/AUTO=C:\\Kova /PORTABLE",
+       0,
+       u"English.lng",
+       {u"TSetupActionCloseApplications", u"TSetupActionPrepare", u"TSetupActionExtract",
+        u"TSetupActionConfig", u"TSetupActionShortcuts"}},
+      {"interactive in Russian on 8",
+       8,
+       u"",
+       0,
+       u"Russian.lng",
+       {u"TSetupActionCloseApplications", u"TSetupActionPrepare", u"TSetupActionAddonsInstall",
+        u"TSetupActionExtract", u"TSetupActionConfig", u"TSetupActionIntegrate",
+        u"TSetupActionShortcuts"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    machine.reset();
+    machine = std::make_unique<TempMachine>();
+    platform::host::HostConfig config = platform::host::LoadHostConfig();
+    config.windows = c.windows;
+    config.build = platform::host::DefaultBuild(c.windows);
+    ASSERT_TRUE(platform::host::SaveHostConfig(machine->Root(), config));
+    if (c.installed)
+      Install(u"C:\\Kova\\", c.installed);
+    const std::u16string language = c.language;
+    TSetupResources::LanguageChooser = [&](const std::vector<TSetupLanguageItem>&, int) {
+      return SetupInstance->Resources().LanguageFiles().IndexOf(language);
+    };
+    Create(c.commandLine, {{u"Install.xml", KovaScript()},
+                           {u"English.lng", KovaLanguage()},
+                           {u"Russian.lng", "[File]\r\nName=Russian\r\nLangId=1049\r\n"}});
+    setup->Resources().InitializeLanguages();
+    TSetupResources::LanguageChooser = nullptr;
+    std::vector<std::u16string_view> actions;
+    setup->ProductInfo().PopulateActions(
+        [&](const TSetupActionClass& actionClass) { actions.push_back(actionClass.Name); });
+    EXPECT_EQ(actions, c.actions);
+  }
 }
 
 } // namespace
