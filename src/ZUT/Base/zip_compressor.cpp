@@ -93,21 +93,57 @@ struct DeflateCompressor {
   libdeflate_compressor* handle;
 };
 
-struct ZlibStream {
-  explicit ZlibStream(int level) {
-    ok = deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-  }
-  ~ZlibStream() {
-    if (ok)
-      deflateEnd(&stream);
-  }
-  ZlibStream(const ZlibStream&) = delete;
-  ZlibStream& operator=(const ZlibStream&) = delete;
-  z_stream stream{};
-  bool ok = false;
-};
+// Deflate's window: a segment primed with this much of the data before it loses nothing to
+// the cut.
+constexpr size_t DictionarySize = 32u << 10;
 
 } // namespace
+
+// One segment of a large file: compressed by whichever helper takes it, joined in order by
+// the helper that reads the file.
+struct TZUTZipCompressor::Segment {
+  size_t Owner = 0;
+  bool Final = false;
+  std::vector<uint8_t> Dictionary; // the last bytes of the segment before
+  std::vector<uint8_t> Input;
+  // Results, valid once Done (set under the lock).
+  std::vector<uint8_t> Output;
+  uint32_t Crc32 = 0;
+  bool Ok = false;
+  bool Done = false;
+
+  void Compress(int level) {
+    Crc32 = libdeflate_crc32(0, Input.data(), Input.size());
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      return;
+    Output.resize(deflateBound(&z, Input.size()) + 64);
+    z.next_in = Input.data();
+    z.avail_in = static_cast<uInt>(Input.size());
+    z.next_out = Output.data();
+    z.avail_out = static_cast<uInt>(Output.size());
+    const int flush = Final ? Z_FINISH : Z_SYNC_FLUSH;
+    int status = Dictionary.empty() ? Z_OK
+                                    : deflateSetDictionary(&z, Dictionary.data(),
+                                                           static_cast<uInt>(Dictionary.size()));
+    while (status == Z_OK || status == Z_BUF_ERROR) {
+      status = deflate(&z, flush);
+      // A flush is complete when it left room in the output; Z_FINISH says so itself.
+      if (Final ? status == Z_STREAM_END : (status == Z_OK && z.avail_out > 0)) {
+        Ok = true;
+        break;
+      }
+      if (z.avail_out > 0) // no progress without more room: not expected, not looped on
+        break;
+      size_t used = Output.size() - z.avail_out;
+      Output.resize(Output.size() * 2);
+      z.next_out = Output.data() + used;
+      z.avail_out = static_cast<uInt>(Output.size() - used);
+    }
+    Output.resize(Output.size() - z.avail_out);
+    deflateEnd(&z);
+  }
+};
 
 // What one helper thread keeps from file to file.
 struct TZUTZipCompressor::Helper {
@@ -118,12 +154,18 @@ struct TZUTZipCompressor::Helper {
 
 TZUTZipCompressor::TZUTZipCompressor(const std::vector<ZipSource>& files, int level,
                                      unsigned threads)
-    : files_(files), level_(level), jobs_(files.size()) {
+    : files_(files), level_(level) {
   if (threads == 0)
     threads = std::max(1u, std::thread::hardware_concurrency());
   threads = static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(files.size(), 1)));
-  for (unsigned i = 0; i < threads; ++i)
-    helpers_.emplace_back([this] { Work(); });
+  try {
+    for (unsigned i = 0; i < threads; ++i)
+      helpers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // Fewer helpers only make it slower; with none there is no one to do the work.
+    if (helpers_.empty())
+      throw;
+  }
 }
 
 TZUTZipCompressor::~TZUTZipCompressor() {
@@ -138,16 +180,18 @@ TZUTZipCompressor::~TZUTZipCompressor() {
 
 bool TZUTZipCompressor::Next(ZipPiece& piece) {
   std::unique_lock lock(mutex_);
-  if (current_ >= jobs_.size())
+  if (ended_ || current_ >= files_.size())
     return false;
-  changed_.wait(lock, [&] { return !jobs_[current_].Pieces.empty(); });
-  piece = std::move(jobs_[current_].Pieces.front());
-  jobs_[current_].Pieces.pop_front();
-  queuedBytes_ -= piece.Data.size();
-  if (piece.Failed)
-    current_ = jobs_.size();
-  else if (piece.Last)
+  changed_.wait(lock, [&] { return !window_.empty() && !window_.front().empty(); });
+  piece = std::move(window_.front().front());
+  window_.front().pop_front();
+  queuedBytes_ -= piece.Data.capacity();
+  if (piece.Failed) {
+    ended_ = true;
+  } else if (piece.Last) {
+    window_.pop_front();
     ++current_;
+  }
   lock.unlock();
   changed_.notify_all();
   return true;
@@ -160,9 +204,15 @@ void TZUTZipCompressor::Work() {
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [&] {
-        return stopping_ || nextToTake_ >= jobs_.size() || nextToTake_ < current_ + LookAheadFiles;
+        return stopping_ || !segments_.empty() || ended_ || nextToTake_ >= files_.size() ||
+               nextToTake_ < current_ + LookAheadFiles;
       });
-      if (stopping_ || nextToTake_ >= jobs_.size())
+      if (stopping_)
+        return;
+      // Segments first: a large file's reader waits for them.
+      if (RunQueuedSegment(lock))
+        continue;
+      if (ended_ || nextToTake_ >= files_.size())
         return;
       index = nextToTake_++;
     }
@@ -176,19 +226,98 @@ void TZUTZipCompressor::Work() {
 
 void TZUTZipCompressor::Emit(size_t index, ZipPiece piece) {
   piece.Index = index;
-  size_t bytes = piece.Data.size();
+  // Counted as allocated: a compressed piece keeps the capacity its bound asked for.
+  size_t bytes = piece.Data.capacity();
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] {
-    return stopping_ || index == current_ || queuedBytes_ + bytes <= LookAheadBytes;
-  });
-  if (stopping_)
-    throw Stopped();
-  if (piece.Failed)
-    nextToTake_ = jobs_.size(); // nothing after a failed file is read
-  jobs_[index].Pieces.push_back(std::move(piece));
+  for (;;) {
+    changed_.wait(lock, [&] {
+      return stopping_ || ended_ || index == current_ || queuedBytes_ + bytes <= LookAheadBytes ||
+             !segments_.empty();
+    });
+    if (stopping_ || ended_)
+      throw Stopped();
+    if (index == current_ || queuedBytes_ + bytes <= LookAheadBytes)
+      break;
+    RunQueuedSegment(lock); // rather than idle while the look-ahead is full
+  }
+  if (piece.Failed) {
+    nextToTake_ = files_.size(); // nothing after a failed file is read
+    std::erase_if(segments_, [&](const auto& segment) { return segment->Owner == index; });
+  }
+  size_t slot = index - current_;
+  if (window_.size() <= slot)
+    window_.resize(slot + 1);
+  window_[slot].push_back(std::move(piece));
   queuedBytes_ += bytes;
   lock.unlock();
   changed_.notify_all();
+}
+
+bool TZUTZipCompressor::RunQueuedSegment(std::unique_lock<std::mutex>& lock) {
+  if (segments_.empty())
+    return false;
+  std::shared_ptr<Segment> segment = std::move(segments_.front());
+  segments_.pop_front();
+  lock.unlock();
+  segment->Compress(level_);
+  lock.lock();
+  segment->Done = true;
+  changed_.notify_all();
+  return true;
+}
+
+void TZUTZipCompressor::CompressLarge(size_t index, platform::FileHandle file, uint64_t size,
+                                      ZipPiece first) {
+  const ZipSource& source = files_[index];
+  Emit(index, std::move(first));
+  std::deque<std::shared_ptr<Segment>> pending; // read, in file order
+  std::vector<uint8_t> tail;                    // the end of the last segment read
+  uint64_t read = 0;
+  uint32_t crc = 0;
+  while (read < size || !pending.empty()) {
+    // Read ahead a few segments and offer them to every helper.
+    while (read < size && pending.size() < SegmentsAhead) {
+      auto segment = std::make_shared<Segment>();
+      segment->Owner = index;
+      segment->Input.resize(static_cast<size_t>(std::min<uint64_t>(SegmentSize, size - read)));
+      size_t got = 0;
+      if (!ReadFully(file, segment->Input.data(), segment->Input.size(), got))
+        return Emit(index, FailedPiece(source, platform::GetLastError()));
+      // Others may not write the file while it is open, so it cannot end early.
+      if (got < segment->Input.size())
+        return Emit(index, FailedPiece(source, platform::ErrorHandleEof));
+      read += got;
+      segment->Final = read == size;
+      segment->Dictionary = std::move(tail);
+      size_t keep = std::min(DictionarySize, segment->Input.size());
+      tail.assign(segment->Input.end() - static_cast<ptrdiff_t>(keep), segment->Input.end());
+      pending.push_back(segment);
+      std::lock_guard lock(mutex_);
+      segments_.push_back(std::move(segment));
+      changed_.notify_all();
+    }
+    // Join the oldest, compressing queued segments meanwhile.
+    std::shared_ptr<Segment> oldest = pending.front();
+    pending.pop_front();
+    {
+      std::unique_lock lock(mutex_);
+      while (!oldest->Done)
+        if (!RunQueuedSegment(lock))
+          changed_.wait(lock, [&] { return oldest->Done || !segments_.empty(); });
+    }
+    if (!oldest->Ok)
+      return Emit(index, FailedPiece(source, 0, u"The file could not be compressed"));
+    crc = static_cast<uint32_t>(
+        crc32_combine(crc, oldest->Crc32, static_cast<z_off_t>(oldest->Input.size())));
+    ZipPiece piece;
+    piece.Data = std::move(oldest->Output);
+    Emit(index, std::move(piece));
+  }
+  ZipPiece last;
+  last.Last = true;
+  last.Crc32 = crc;
+  last.Size = size;
+  Emit(index, std::move(last));
 }
 
 void TZUTZipCompressor::Compress(size_t index, Helper& helper) {
@@ -233,45 +362,7 @@ void TZUTZipCompressor::Compress(size_t index, Helper& helper) {
       return Emit(index, std::move(first));
     }
 
-    ZlibStream zlib(level_);
-    if (!zlib.ok)
-      return Emit(index, FailedPiece(source, 0, u"Out of memory while compressing"));
-    Emit(index, std::move(first));
-    std::vector<uint8_t> input(StreamChunk);
-    uint32_t crc = 0;
-    uint64_t total = 0;
-    for (;;) {
-      size_t read = 0;
-      if (!ReadFully(file.Handle(), input.data(), input.size(), read))
-        return Emit(index, FailedPiece(source, platform::GetLastError()));
-      crc = libdeflate_crc32(crc, input.data(), read);
-      total += read;
-      bool end = read < input.size();
-      zlib.stream.next_in = input.data();
-      zlib.stream.avail_in = static_cast<uInt>(read);
-      int status;
-      do {
-        ZipPiece piece;
-        piece.Data.resize(StreamChunk / 2);
-        zlib.stream.next_out = piece.Data.data();
-        zlib.stream.avail_out = static_cast<uInt>(piece.Data.size());
-        status = deflate(&zlib.stream, end ? Z_FINISH : Z_NO_FLUSH);
-        if (status == Z_STREAM_ERROR)
-          return Emit(index, FailedPiece(source, 0, u"The file could not be compressed"));
-        piece.Data.resize(piece.Data.size() - zlib.stream.avail_out);
-        if (!piece.Data.empty())
-          Emit(index, std::move(piece));
-      } while (zlib.stream.avail_out == 0 || (end && status != Z_STREAM_END));
-      if (end)
-        break;
-    }
-    if (total >= 0xFFFFFFFF) // the file grew while it was read
-      return Emit(index, FailedPiece(source, 0, u"The file is too large for a zip archive"));
-    ZipPiece last;
-    last.Last = true;
-    last.Crc32 = crc;
-    last.Size = total;
-    Emit(index, std::move(last));
+    CompressLarge(index, file.Handle(), static_cast<uint64_t>(size), std::move(first));
   } catch (const Stopped&) {
     throw;
   } catch (const std::exception& e) {

@@ -1,10 +1,12 @@
 // Reads and compresses the files of a zip archive ahead of the writer, on helper threads,
 // and hands the compressed entries back in list order, piece by piece.
 //
-// Files up to WholeFileLimit are read and compressed in one go with libdeflate; larger ones
-// are streamed through zlib in chunks, so that no file needs memory in proportion to its size.
-// What is compressed but not yet taken is bounded (LookAheadBytes, LookAheadFiles), except
-// for the entry the reader waits for, which always proceeds.
+// Files up to WholeFileLimit are read and compressed in one go with libdeflate. Larger ones
+// are read in segments that every helper compresses with zlib, each segment primed with the
+// end of the one before and ended with a sync flush, so that their outputs join into one
+// Deflate stream: a large file neither waits on one core nor needs memory in proportion to
+// its size. What is compressed but not yet taken is bounded (LookAheadBytes, LookAheadFiles,
+// SegmentsAhead), except for the entry the reader waits for, which always proceeds.
 //
 // Threads: the constructor starts the helpers; Next and the destructor are called by the one
 // thread that owns the object. The destructor stops the helpers and waits for them, so files
@@ -12,13 +14,16 @@
 #pragma once
 
 #include "ZUT/Base/zip_writer.h"
+#include "platform/file.h"
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -52,9 +57,10 @@ struct ZipPiece {
 class TZUTZipCompressor {
 public:
   static constexpr uint64_t WholeFileLimit = 8u << 20;
-  static constexpr size_t StreamChunk = 1u << 20;
+  static constexpr size_t SegmentSize = 1u << 20;
+  static constexpr size_t SegmentsAhead = 4; // per large file, read but not yet handed out
   static constexpr size_t LookAheadBytes = 32u << 20;
-  static constexpr size_t LookAheadFiles = 64;
+  static constexpr size_t LookAheadFiles = 1024;
 
   // level 0-9 (as zlib's); threads 0: one per processor.
   TZUTZipCompressor(const std::vector<ZipSource>& files, int level, unsigned threads = 0);
@@ -66,26 +72,33 @@ public:
   bool Next(ZipPiece& piece);
 
 private:
-  struct Job {
-    std::deque<ZipPiece> Pieces;
-  };
   class Stopped {};
   struct Helper;
+  struct Segment;
 
   void Work();
   void Compress(size_t index, Helper& helper);
+  void CompressLarge(size_t index, platform::FileHandle file, uint64_t size, ZipPiece first);
+  // Runs one queued segment, if any, with the lock released meanwhile; false when none was
+  // queued.
+  bool RunQueuedSegment(std::unique_lock<std::mutex>& lock);
   // Queues a piece of entry index; waits while the look-ahead is full, unless the reader
-  // waits for this entry. Throws Stopped once the object is being destroyed.
+  // waits for this entry. Throws Stopped once the object is being destroyed or the
+  // reader has taken a failed entry.
   void Emit(size_t index, ZipPiece piece);
 
   const std::vector<ZipSource>& files_;
   const int level_;
-  std::vector<Job> jobs_;
   std::mutex mutex_;
   std::condition_variable changed_;
+  // The pieces of the entries from current_ on, one queue per entry.
+  std::deque<std::deque<ZipPiece>> window_;
+  // Segments of large files that any helper may compress.
+  std::deque<std::shared_ptr<Segment>> segments_;
   size_t nextToTake_ = 0; // the first file no helper has taken
   size_t current_ = 0;    // the entry the reader is at
   size_t queuedBytes_ = 0;
+  bool ended_ = false; // the reader took a failed entry: nothing follows
   bool stopping_ = false;
   std::vector<std::thread> helpers_;
 };

@@ -25,6 +25,10 @@ constexpr size_t LocalHeaderSize = 30;
 constexpr size_t CentralHeaderSize = 46;
 constexpr size_t EndRecordSize = 22;
 constexpr uint16_t VersionNeeded = 20; // Deflate
+// Windows NTFS (10), format version 2.0: the external attributes are the file's DOS
+// attributes. Readers take the names of an MS-DOS (0) archive for the OEM code page even with
+// the UTF-8 flag set; Unix's unzip does.
+constexpr uint16_t VersionMadeBy = (10 << 8) | 20;
 constexpr uint16_t FlagUtf8Names = 0x0800;
 constexpr uint16_t MethodDeflate = 8;
 // The largest values the classic fields hold; all ones marks a Zip64 value.
@@ -60,6 +64,21 @@ private:
   std::vector<uint8_t>& out_;
 };
 
+// What the local header and the directory record share, from "version needed" to the
+// name's length.
+void PutEntryFields(LittleEndian& put, const ZipEntryInfo& info, uint32_t crc, uint32_t compressed,
+                    uint32_t size, size_t nameLength) {
+  put.U16(VersionNeeded)
+      .U16(FlagUtf8Names)
+      .U16(MethodDeflate)
+      .U16(info.DosTime)
+      .U16(info.DosDate)
+      .U32(crc)
+      .U32(compressed)
+      .U32(size)
+      .U16(static_cast<uint32_t>(nameLength));
+}
+
 std::string ArchiveNameUtf8(std::u16string_view archiveName) {
   std::u16string name(archiveName);
   std::replace(name.begin(), name.end(), u'\\', u'/');
@@ -80,39 +99,51 @@ struct TZUTZipWriter::Impl {
 
   uint64_t Position() const { return Flushed + Buffer.size(); }
 
-  void WriteOut(const uint8_t* data, size_t size) {
-    while (size > 0) {
+  // Writes at the file's position; done counts the bytes that reached the file, also when
+  // it raises.
+  void WriteOut(const uint8_t* data, size_t size, size_t& done) {
+    done = 0;
+    while (done < size) {
       uint32_t written = 0;
-      uint32_t ask = static_cast<uint32_t>(std::min<size_t>(size, 1u << 30));
-      if (!platform::WriteFile(File, data, ask, written))
+      uint32_t ask = static_cast<uint32_t>(std::min<size_t>(size - done, 1u << 30));
+      if (!platform::WriteFile(File, data + done, ask, written))
         RaiseLastOSError();
       if (written == 0)
         throw EOSError(platform::ErrorDiskFull);
-      data += written;
-      size -= written;
-      Flushed += written;
+      done += written;
     }
   }
 
+  // What could not be written stays in the buffer, so that the archive can still be cut back
+  // to its last complete entry and closed.
   void Flush() {
-    // Flushed moves as bytes reach the disk, so the buffer is dropped before writing.
-    std::vector<uint8_t> pending;
-    pending.swap(Buffer);
-    WriteOut(pending.data(), pending.size());
-    pending.clear();
-    Buffer.swap(pending);
+    size_t done = 0;
+    try {
+      WriteOut(Buffer.data(), Buffer.size(), done);
+    } catch (const EOSError&) {
+      Flushed += done;
+      Buffer.erase(Buffer.begin(), Buffer.begin() + static_cast<ptrdiff_t>(done));
+      throw;
+    }
+    Flushed += done;
+    Buffer.clear();
   }
 
   void Append(const uint8_t* data, size_t size) {
-    if (Buffer.size() + size <= WriteBufferSize) {
+    if (Buffer.size() + size > WriteBufferSize)
+      Flush();
+    if (size < WriteBufferSize) {
       Buffer.insert(Buffer.end(), data, data + size);
       return;
     }
-    Flush();
-    if (size >= WriteBufferSize)
-      WriteOut(data, size);
-    else
-      Buffer.insert(Buffer.end(), data, data + size);
+    size_t done = 0;
+    try {
+      WriteOut(data, size, done);
+    } catch (const EOSError&) {
+      Flushed += done;
+      throw;
+    }
+    Flushed += done;
   }
 
   void Seek(uint64_t offset) {
@@ -131,13 +162,13 @@ struct TZUTZipWriter::Impl {
                 Buffer.begin() + static_cast<ptrdiff_t>(at - Flushed));
       return;
     }
+    // Before Flushed: the entry is already on disk. A failure here leaves the file position
+    // anywhere, which Rollback sets right again.
     Flush();
     Seek(at);
-    uint64_t end = Flushed;
-    Flushed = at;
-    WriteOut(fields.data(), fields.size());
-    Seek(end);
-    Flushed = end;
+    size_t done = 0;
+    WriteOut(fields.data(), fields.size(), done);
+    Seek(Flushed);
   }
 
   // Drops whatever follows the last complete entry.
@@ -157,19 +188,12 @@ struct TZUTZipWriter::Impl {
 
   void WriteLocalHeader(const std::string& name, const ZipPiece& first) {
     std::vector<uint8_t> header;
-    LittleEndian(header)
-        .U32(LocalHeaderSignature)
-        .U16(VersionNeeded)
-        .U16(FlagUtf8Names)
-        .U16(MethodDeflate)
-        .U16(first.Info.DosTime)
-        .U16(first.Info.DosDate)
-        .U32(first.Last ? first.Crc32 : 0)
-        .U32(first.Last ? static_cast<uint32_t>(first.Data.size()) : 0)
-        .U32(first.Last ? static_cast<uint32_t>(first.Size) : 0)
-        .U16(static_cast<uint32_t>(name.size()))
-        .U16(0)
-        .Bytes(name);
+    LittleEndian put(header);
+    put.U32(LocalHeaderSignature);
+    PutEntryFields(put, first.Info, first.Last ? first.Crc32 : 0,
+                   first.Last ? static_cast<uint32_t>(first.Data.size()) : 0,
+                   first.Last ? static_cast<uint32_t>(first.Size) : 0, name.size());
+    put.U16(0).Bytes(name); // no extra field
     Append(header.data(), header.size());
   }
 
@@ -177,25 +201,17 @@ struct TZUTZipWriter::Impl {
     std::vector<uint8_t> out;
     out.reserve(static_cast<size_t>(CentralSize) + EndRecordSize);
     LittleEndian put(out);
-    for (const CentralRecord& r : Central)
-      put.U32(CentralHeaderSignature)
-          .U16(VersionNeeded) // made by: MS-DOS attributes, format version 2.0
-          .U16(VersionNeeded)
-          .U16(FlagUtf8Names)
-          .U16(MethodDeflate)
-          .U16(r.Info.DosTime)
-          .U16(r.Info.DosDate)
-          .U32(r.Crc32)
-          .U32(r.CompressedSize)
-          .U32(r.Size)
-          .U16(static_cast<uint32_t>(r.Name.size()))
-          .U16(0) // extra field
+    for (const CentralRecord& r : Central) {
+      put.U32(CentralHeaderSignature).U16(VersionMadeBy);
+      PutEntryFields(put, r.Info, r.Crc32, r.CompressedSize, r.Size, r.Name.size());
+      put.U16(0)  // extra field
           .U16(0) // comment
           .U16(0) // disk
           .U16(0) // internal attributes
           .U32(r.Info.Attributes)
           .U32(r.Offset)
           .Bytes(r.Name);
+    }
     put.U32(EndRecordSignature)
         .U16(0)
         .U16(0)
@@ -260,6 +276,8 @@ void TZUTZipWriter::AddFiles(const std::vector<ZipSource>& files,
         fail(piece.Message, piece.FileSize, piece.OsErrorCode);
       if (piece.First) {
         name = ArchiveNameUtf8(source.ArchiveName);
+        if (name.empty())
+          fail(u"The file has no name in the archive", FileSize(source.FileName), 0);
         if (name.size() > MaxNameBytes)
           fail(u"The name is too long for a zip archive", FileSize(source.FileName), 0);
         if (w.Central.size() >= MaxEntries)

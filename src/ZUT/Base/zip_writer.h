@@ -38,7 +38,8 @@ public:
 
 class TZUTZipWriter {
 public:
-  // Creates the archive, replacing an existing file; raises EOSError when it cannot.
+  // Creates the archive, replacing an existing file; raises EOSError when it cannot. level is
+  // Deflate's 0-9 (EInvalidOperation otherwise).
   explicit TZUTZipWriter(std::u16string_view fileName, int level = 6);
   // Writes the central directory when Close has not; never raises.
   ~TZUTZipWriter();
@@ -48,7 +49,10 @@ public:
   // Adds the files in list order. Each file is opened for reading with others denied write
   // access. onAdded(index) runs on the calling thread once file index is in the archive.
   // A file that fails raises EZipAddError after every earlier file is in the archive; later
-  // files are not added, and the archive stays valid once closed.
+  // files are not added, and the archive stays valid once closed. The archive is classic zip:
+  // a file of 4 GB or more, a 65,535th entry and an archive that would reach 4 GB fail the same
+  // way, as does a failure to write the archive (with the system's error). After Close:
+  // EInvalidOperation.
   void AddFiles(const std::vector<ZipSource>& files,
                 const std::function<void(size_t index)>& onAdded = {});
   // Writes the central directory and closes the file; raises EOSError on a write failure.

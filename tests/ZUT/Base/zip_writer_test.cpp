@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/mount.h>
 #include <sys/time.h>
 
 using namespace zut;
@@ -187,6 +188,24 @@ TEST_F(ZipWriterTest, AFileThatCannotBeOpenedFailsAfterTheFilesBeforeIt) {
   }
 }
 
+TEST_F(ZipWriterTest, ACallbackThatRaisesEndsTheRunWithAValidArchive) {
+  // A cancelled backup: the helpers are still compressing later files when it raises.
+  std::vector<ZipSource> files;
+  for (int i = 0; i < 200; ++i)
+    files.push_back({U16(Put("f" + std::to_string(i), Text(50000 + i))), U16(std::to_string(i))});
+  std::string archive = Dir() + "/cancelled.zip";
+  TZUTZipWriter writer(U16(archive));
+  EXPECT_THROW(writer.AddFiles(files,
+                               [](size_t index) {
+                                 if (index == 2)
+                                   throw EAbort();
+                               }),
+               EAbort);
+  writer.Close();
+  ExpectArchive(archive,
+                {{"0", Dir() + "/src/f0"}, {"1", Dir() + "/src/f1"}, {"2", Dir() + "/src/f2"}});
+}
+
 TEST_F(ZipWriterTest, AnArchiveThatWouldPassItsLimitKeepsTheEntriesBefore) {
   // The second file is streamed: its entry is cut off part-way and must leave no trace.
   std::string small = Put("small.txt", Text(5000));
@@ -208,6 +227,31 @@ TEST_F(ZipWriterTest, AnArchiveThatWouldPassItsLimitKeepsTheEntriesBefore) {
   writer.Close();
   ExpectArchive(archive, {{"small.txt", small}, {"again.txt", small}});
   EXPECT_LT(fs::file_size(archive), 10000u);
+}
+
+TEST_F(ZipWriterTest, AFullDiskFailsTheFileBeingWrittenAndTheArchiveStaysReadable) {
+  // The entry that does not fit is cut off again, which leaves room for the directory.
+  const std::string disk = Dir() + "/disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  std::string small = Put("small.txt", Text(20000));
+  std::string large = Put("large.bin", RandomBytes(3u << 20, 4));
+  std::string archive = disk + "/full.zip";
+  {
+    TZUTZipWriter writer(U16(archive));
+    try {
+      writer.AddFiles({{U16(small), u"small.txt"}, {U16(large), u"large.bin"}});
+      ADD_FAILURE() << "no error";
+    } catch (const EZipAddError& e) {
+      EXPECT_EQ(e.Index, 1u);
+      EXPECT_EQ(e.Size, 3 << 20);
+      EXPECT_EQ(e.OsErrorCode, platform::ErrorDiskFull);
+    }
+    EXPECT_NO_THROW(writer.Close());
+  }
+  ExpectArchive(archive, {{"small.txt", small}});
+  ::umount(disk.c_str());
 }
 
 TEST(ZipWriter, AnArchiveThatCannotBeCreatedRaisesTheSystemError) {
