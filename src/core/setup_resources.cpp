@@ -45,10 +45,7 @@ void TSetupResources::ReadFolders() {
   desktopFolder_ = zut::GetSpecialFolder(platform::CsidlCommonDesktopDirectory);
   programFilesFolder_ = zut::GetSpecialFolder(platform::CsidlProgramFiles);
   startMenuFolder_ = zut::GetSpecialFolder(platform::CsidlCommonPrograms);
-  nativeProgramFilesFolder_ = programFilesFolder_;
-  const std::u16string_view x86 = u" (x86)";
-  for (size_t at; (at = nativeProgramFilesFolder_.find(x86)) != std::u16string::npos;)
-    nativeProgramFilesFolder_.erase(at, x86.size());
+  nativeProgramFilesFolder_ = zut::NativeProgramFilesFolder(programFilesFolder_);
 }
 
 std::unique_ptr<TMemoryStream> TSetupResources::GetStream(std::u16string_view name) const {

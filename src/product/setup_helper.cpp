@@ -4,6 +4,7 @@
 #include "ZUT/Base/exceptions.h"
 #include "ZUT/Base/file_system.h"
 #include "ZUT/Base/format.h"
+#include "ZUT/Base/shell.h"
 #include "ZUT/Base/string_list.h"
 #include "ZUT/Base/strings.h"
 #include "core/setup_errors.h"
@@ -70,13 +71,8 @@ TSetupProtectedFolders::TSetupProtectedFolders() {
     if (!GetSpecialFolderPath(id | CsidlFlagDontVerify, path) || path.empty())
       continue;
     folders_.push_back(path);
-    // The native Program Files folder, which the 32-bit view names with " (x86)".
-    const std::u16string_view x86 = u" (x86)";
-    if (id == CsidlProgramFiles || id == CsidlProgramFilesX86) {
-      for (size_t at; (at = path.find(x86)) != std::u16string::npos;)
-        path.erase(at, x86.size());
-      folders_.push_back(path);
-    }
+    if (id == CsidlProgramFiles)
+      folders_.push_back(zut::NativeProgramFilesFolder(path));
   }
   folders_.push_back(GetSystemDirectory());
   try {

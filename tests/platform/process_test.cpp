@@ -105,6 +105,9 @@ TEST_F(Processes, UnquotedProgramPathWithBlanksAndElevation) {
   auto folder = std::filesystem::path(Root()) / "drive_c" / "Program Files" / "KOVA";
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file("/proc/self/exe", folder / "Elevator.exe");
+  // As the setup writes it: a file without execute bits, which Windows does not know.
+  std::filesystem::permissions(folder / "Elevator.exe", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
   uint32_t code = 1;
   ProcessStartup elevated;
   elevated.elevated = true;

@@ -81,6 +81,16 @@ protected:
   }
 };
 
+TEST_F(UninstallTest, TheUninstallerClosesTheProgramsThenRemovesIntegrationAndFiles) {
+  Uninstaller(u"/AUTO /SILENT", Record({}), u"C:\\KOVA\\");
+  std::vector<std::u16string_view> actions;
+  setup->ProductInfo().PopulateActions(
+      [&](const TSetupActionClass& actionClass) { actions.push_back(actionClass.Name); });
+  EXPECT_EQ(actions, (std::vector<std::u16string_view>{u"TSetupActionCloseApplications",
+                                                       u"TSetupActionUninstallIntegration",
+                                                       u"TSetupActionUninstallFiles"}));
+}
+
 TEST_F(UninstallTest, BackupsAndContentGoAsTheSettingsSay) {
   struct Case {
     const char* name;

@@ -1,4 +1,7 @@
 // setup-host as a process: init, path and hold against a machine in a temporary folder.
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
 #include "support/child_process.h"
 
 #include <cstdio>
@@ -118,4 +121,32 @@ TEST_F(SetupHost, HoldKeepsTheFileForItsTime) {
   ::unsetenv("SETUP_HOST_ROOT");
   EXPECT_EQ(Run("hold 'C:\\missing.txt' --share read", out), 2);
   EXPECT_EQ(Run("hold 'C:\\held.txt' --share write", out), 2);
+}
+
+// A running program's executable: it can be renamed out of its folder, but not deleted or
+// written, until the program ends.
+TEST_F(SetupHost, ARunningProgramsFileCanBeRenamedButNotDeleted) {
+  using namespace platform;
+  std::string out;
+  ASSERT_EQ(Run("init", out), 0);
+  std::ofstream(root_ + "/drive_c/player.exe") << "x";
+  ::setenv("SETUP_HOST_ROOT", root_.c_str(), 1);
+  {
+    ChildProcess running("setup-host", {"hold", "C:\\player.exe", "--share", "running"});
+    ASSERT_EQ(running.ReadLine(), "holding C:\\player.exe");
+    EXPECT_FALSE(DeleteFile(u"C:\\player.exe"));
+    EXPECT_EQ(GetLastError(), ErrorAccessDenied);
+    EXPECT_EQ(CreateFile(u"C:\\player.exe", GenericWrite,
+                         FileShareRead | FileShareWrite | FileShareDelete,
+                         CreationDisposition::OpenExisting),
+              InvalidFileHandle);
+    EXPECT_EQ(GetLastError(), ErrorSharingViolation);
+    EXPECT_TRUE(MoveFileEx(u"C:\\player.exe", u"C:\\moved.tmp", 0));
+    EXPECT_FALSE(DeleteFile(u"C:\\moved.tmp"));
+    EXPECT_EQ(running.Stop(), 0);
+  }
+  EXPECT_TRUE(DeleteFile(u"C:\\moved.tmp"));
+  ::unsetenv("SETUP_HOST_ROOT");
+  EXPECT_EQ(Run("hold 'C:\\Windows' --share running", out), 2);
+  EXPECT_EQ(Run("hold 'C:\\missing.exe' --share running", out), 2);
 }

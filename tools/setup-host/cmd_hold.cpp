@@ -3,11 +3,15 @@
 #include "command.h"
 #include "platform/errors.h"
 #include "platform/file.h"
+#include "platform/host/errno_map.h"
+#include "platform/host/path_mapping.h"
+#include "platform/host/share_table.h"
 #include "platform/text.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -15,11 +19,13 @@ namespace setup_host {
 namespace {
 
 const char* const usage =
-    "usage: setup-host hold PATH --share none|read|read-delete [--access read|read-write]\n"
-    "                       [--seconds N]\n\n"
+    "usage: setup-host hold PATH --share none|read|read-delete|running\n"
+    "                       [--access read|read-write] [--seconds N]\n\n"
     "Opens the existing file PATH (a Windows or a Linux path) with that share mode and the\n"
     "access (default read), prints \"holding PATH\" and keeps it open until killed or for N\n"
-    "seconds. Meanwhile every program of the machine sees the file held.\n";
+    "seconds. Meanwhile every program of the machine sees the file held. \"running\" holds it\n"
+    "as a running program holds its executable: it can be read and renamed, but neither\n"
+    "written nor deleted (access is read).\n";
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -57,15 +63,17 @@ int CmdHold(const Args& args) {
   }
   if (path.empty())
     throw UsageError("expected the path of a file");
-  uint32_t shareMode;
-  if (share == "none")
+  uint32_t shareMode = 0;
+  if (share == "running")
+    ;
+  else if (share == "none")
     shareMode = platform::FileShareNone;
   else if (share == "read")
     shareMode = platform::FileShareRead;
   else if (share == "read-delete")
     shareMode = platform::FileShareRead | platform::FileShareDelete;
   else
-    throw UsageError("--share must be none, read or read-delete");
+    throw UsageError("--share must be none, read, read-delete or running");
   uint32_t accessMode;
   if (access == "read")
     accessMode = platform::GenericRead;
@@ -76,11 +84,33 @@ int CmdHold(const Args& args) {
   std::u16string windows;
   if (!platform::TryUtf8ToUtf16(path, windows))
     throw UsageError("the path is not valid UTF-8");
-  platform::FileHandle file = platform::CreateFile(windows, accessMode, shareMode,
-                                                   platform::CreationDisposition::OpenExisting);
-  if (file == platform::InvalidFileHandle)
-    throw ToolError(path + ": " +
-                    platform::Utf16ToUtf8(platform::SysErrorMessage(platform::GetLastError())));
+  auto failure = [&path] {
+    return ToolError(path + ": " +
+                     platform::Utf16ToUtf8(platform::SysErrorMessage(platform::GetLastError())));
+  };
+  platform::FileHandle file = platform::InvalidFileHandle;
+  platform::host::ShareAccess image;
+  if (share == "running") {
+    std::string hostPath;
+    struct stat st;
+    if (!platform::host::MapToHostPath(windows, hostPath))
+      throw failure();
+    if (::stat(hostPath.c_str(), &st) != 0) {
+      platform::host::SetLastErrorFromErrno(hostPath);
+      throw failure();
+    }
+    if (!S_ISREG(st.st_mode)) {
+      platform::SetLastError(platform::ErrorAccessDenied);
+      throw failure();
+    }
+    if (!image.AcquireImage(st))
+      throw failure();
+  } else {
+    file = platform::CreateFile(windows, accessMode, shareMode,
+                                platform::CreationDisposition::OpenExisting);
+    if (file == platform::InvalidFileHandle)
+      throw failure();
+  }
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGINT, OnSignal);
   std::printf("holding %s\n", path.c_str());
@@ -88,7 +118,8 @@ int CmdHold(const Args& args) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds < 0 ? 0 : seconds);
   while (!stopRequested && (seconds < 0 || std::chrono::steady_clock::now() < end))
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  platform::CloseHandle(file);
+  if (file != platform::InvalidFileHandle)
+    platform::CloseHandle(file);
   return 0;
 }
 

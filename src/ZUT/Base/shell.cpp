@@ -21,4 +21,12 @@ std::u16string GetSystemFolder() {
   return IncludeTrailingDelimiter(platform::GetSystemDirectory());
 }
 
+std::u16string NativeProgramFilesFolder(std::u16string_view programFilesFolder) {
+  std::u16string folder(programFilesFolder);
+  const std::u16string_view x86 = u" (x86)";
+  for (size_t at; (at = folder.find(x86)) != std::u16string::npos;)
+    folder.erase(at, x86.size());
+  return folder;
+}
+
 } // namespace zut

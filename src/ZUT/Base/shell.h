@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zut {
 
@@ -15,5 +16,8 @@ std::u16string GetSpecialFolder(int folderId);
 std::u16string FindSpecialFolder(int folderId);
 // The system folder with "\".
 std::u16string GetSystemFolder();
+// The native Program Files folder of a 64-bit system from the folder a 32-bit program is
+// given: every " (x86)" removed (unchanged on a 32-bit system).
+std::u16string NativeProgramFilesFolder(std::u16string_view programFilesFolder);
 
 } // namespace zut

@@ -373,6 +373,9 @@ bool DeleteFile(std::u16string_view path) {
   host::ShareAccess hold;
   if (!HoldForDelete(st, hold))
     return false;
+  // A running program's file can be renamed, but not deleted.
+  if (hold.IsRunningImage(st))
+    return Fail(ErrorAccessDenied);
   if (::unlink(hostPath.c_str()) != 0) {
     host::SetLastErrorFromErrno(hostPath);
     return false;

@@ -43,6 +43,19 @@ bool MapProgram(std::u16string_view name, std::string& hostPath) {
   return !hostPath.empty();
 }
 
+// Windows has no permission to execute: a program that can be read can be started. Files the
+// machine's programs write (an installed program) have no execute bits on the host, so the
+// bits go with the read bits before the start.
+void AllowExecution(const std::string& hostPath) {
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return;
+  const mode_t mode = st.st_mode & 07777;
+  const mode_t wanted = mode | ((mode & 0444) >> 2);
+  if (wanted != mode)
+    ::chmod(hostPath.c_str(), wanted);
+}
+
 bool HasExtension(std::u16string_view name) {
   size_t dot = name.find_last_of(u'.');
   size_t separator = name.find_last_of(u"\\/");
@@ -159,6 +172,7 @@ std::unique_ptr<Process> CreateProcess(std::u16string_view commandLine,
       !host::MapToHostPath(startup.currentDirectory, hostFolder))
     return nullptr;
   std::u16string imagePath = FullWindowsPath(program, hostPath);
+  AllowExecution(hostPath);
 
   // Everything the child needs is prepared before fork: after it, only async-signal-safe calls.
   std::vector<std::string> args;

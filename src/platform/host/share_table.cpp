@@ -16,7 +16,7 @@ namespace platform::host {
 namespace {
 
 // The bytes of a file's group.
-enum Slot { HasRead, HasWrite, HasDelete, DeniesRead, DeniesWrite, DeniesDelete };
+enum Slot { HasRead, HasWrite, HasDelete, DeniesRead, DeniesWrite, DeniesDelete, RunsImage };
 
 // The first byte of a file's group: the inode and device mixed (splitmix64) into 2^58 groups
 // of 8 bytes, above the guard byte.
@@ -135,6 +135,28 @@ bool ShareAccess::Acquire(const struct stat& st, uint32_t access, uint32_t share
   Lock(fd, F_OFD_SETLK, F_UNLCK, 0);
   fd_ = fd;
   return true;
+}
+
+bool ShareAccess::AcquireImage(const struct stat& st) {
+  if (!Acquire(st, GenericRead, FileShareRead | FileShareDelete))
+    return false;
+  if (!Lock(fd_, F_OFD_SETLK, F_RDLCK, GroupOffset(st) + RunsImage)) {
+    SetLastError(WindowsErrorFromErrno(errno));
+    Release();
+    return false;
+  }
+  return true;
+}
+
+bool ShareAccess::IsRunningImage(const struct stat& st) const {
+  int fd = fd_ >= 0 ? fd_ : OpenTable();
+  if (fd < 0)
+    return false;
+  bool locked = false;
+  bool known = LockedByOther(fd, GroupOffset(st) + RunsImage, locked);
+  if (fd != fd_)
+    ::close(fd);
+  return known && locked;
 }
 
 } // namespace platform::host

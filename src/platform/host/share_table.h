@@ -32,6 +32,11 @@ public:
   // without read, write or delete access takes no part and always succeeds. False with
   // ErrorSharingViolation on a conflict, or another error when the table cannot be used.
   bool Acquire(const struct stat& st, uint32_t access, uint32_t share);
+  // Holds the file as the image of a running program: read, shared for reading and deleting
+  // (so that it can be renamed), and marked so that deleting it is refused.
+  bool AcquireImage(const struct stat& st);
+  // Whether another holder runs the file as a program's image.
+  bool IsRunningImage(const struct stat& st) const;
   void Release();
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/text.h"
 #include "support/temp_machine.h"
 
 #include <filesystem>
@@ -74,6 +75,33 @@ TEST(PathText, CleaningMakesValidNames) {
   EXPECT_EQ(CleanPath(u"\\\\server\\share\\a<b>\\c"), u"\\\\server\\share\\ab\\c");
   EXPECT_EQ(CleanPath(u"C:\\"), u"C:\\");
   EXPECT_EQ(CleanPath(u"rel\\path"), u"rel\\path"); // no root: stays relative
+}
+
+TEST(PathText, InFolderComparesResolvedComponents) {
+  struct Case {
+    const char16_t* path;
+    const char16_t* folder;
+    bool inside, insideOrSame;
+  } cases[] = {
+      {u"C:\\KOVA\\a.exe", u"C:\\KOVA\\", true, true},
+      {u"c:\\kova\\SUB\\", u"C:\\KOVA", true, true},
+      {u"C:\\KOVA\\", u"C:\\KOVA", false, true},
+      {u"C:\\KOVA\\.\\", u"C:\\KOVA\\", false, true},
+      {u"C:\\KOVA.\\x", u"C:\\KOVA\\", true, true},
+      {u"C:\\KOVA\\..\\Windows\\x", u"C:\\KOVA\\", false, false},
+      {u"C:\\KOVA Test\\x", u"C:\\KOVA\\", false, false},
+      {u"D:\\KOVA\\x", u"C:\\KOVA\\", false, false},
+      {u"\\\\?\\C:\\KOVA\\x", u"C:\\KOVA\\", true, true},
+      {u"\\\\server\\share\\KOVA\\x", u"\\\\SERVER\\Share\\", true, true},
+      {u"\\\\server\\other\\x", u"\\\\server\\share\\", false, false},
+      {u"KOVA\\x", u"KOVA\\", false, false},
+      {u"C:\\x", u"", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.path) + " in " + platform::Utf16ToUtf8(c.folder));
+    EXPECT_EQ(IsPathInFolder(c.path, c.folder), c.inside);
+    EXPECT_EQ(IsPathInFolder(c.path, c.folder, true), c.insideOrSame);
+  }
 }
 
 TEST(PathText, MaskLists) {

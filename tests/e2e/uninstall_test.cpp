@@ -1,0 +1,234 @@
+// The installed uninstaller of the demo product, run as the user runs it from the installation
+// folder: it hands over to a copy in the temporary folder, which removes the integration, the
+// registration, the shortcuts and every recorded file; the copies and files in use go at the
+// next restart. A damaged or missing record stops it before anything is deleted.
+#include "platform/errors.h"
+#include "platform/host/machine_log.h"
+#include "platform/host/reboot.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "support/child_process.h"
+#include "support/temp_machine.h"
+#include "tools/run_tool.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+std::string Bin(const std::string& name) {
+  const char* bin = std::getenv("KOVA_BIN_DIR");
+  return std::string(bin ? bin : ".") + "/" + name;
+}
+
+void Touch(const fs::path& file) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << "data";
+}
+
+std::vector<std::u16string> ElevatorCalls() {
+  RegKeyHolder key;
+  RegValue value;
+  if (RegOpenKeyEx(HKeyCurrentUser, u"Software\\KOVA", KeyRead, key.Ref()) != ErrorSuccess ||
+      RegReadValue(key.Get(), u"ElevatorCalls", value) != ErrorSuccess)
+    return {};
+  return RegDataToMultiString(value.data);
+}
+
+bool Registered() {
+  RegKeyHolder key;
+  return RegOpenKeyEx(HKeyLocalMachine,
+                      u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVA",
+                      KeyRead | KeyWow64_32Key, key.Ref()) == ErrorSuccess;
+}
+
+std::vector<host::MachineLogRecord> Log(host::MachineLogKind kind) {
+  std::vector<host::MachineLogRecord> records;
+  std::string error;
+  EXPECT_TRUE(host::ReadMachineLog(kind, records, error)) << error;
+  return records;
+}
+
+std::vector<std::u16string> PendingDeletions() {
+  std::vector<host::PendingOperation> operations;
+  EXPECT_TRUE(host::ReadPendingOperations(operations));
+  std::vector<std::u16string> files;
+  for (const auto& operation : operations)
+    if (operation.to.empty())
+      files.push_back(operation.from);
+  return files;
+}
+
+class UninstallRun : public ::testing::Test {
+protected:
+  TempMachine machine;
+  const fs::path folder = fs::path(machine.DriveC()) / "KOVA Test";
+  const fs::path temp = fs::path(machine.DriveC()) / "Users/user/AppData/Local/Temp";
+  const fs::path desktopLink = fs::path(machine.DriveC()) / "Users/Public/Desktop/KOVA.lnk";
+  const fs::path startMenu =
+      fs::path(machine.DriveC()) / "ProgramData/Microsoft/Windows/Start Menu/Programs/KOVA";
+
+  ToolResult Run(const std::string& program, const std::string& windowsCommandLine) {
+    ToolOptions options;
+    options.Env = {"SETUP_HOST_ROOT=" + machine.Root(), "SETUP_HOST_CMDLINE=" + windowsCommandLine};
+    options.Timeout = std::chrono::seconds(120);
+    ToolResult r = RunTool(program, {}, options);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    return r;
+  }
+
+  // The demo installed silently into C:\KOVA Test\, with a backup as an earlier run would
+  // have left it.
+  void Install() {
+    Run(Bin("KOVA-Setup.exe"), R"(KOVA-Setup.exe /AUTO="C:\KOVA Test\" /SILENT)");
+    ASSERT_TRUE(fs::exists(folder / "Uninstall.exe"));
+    ASSERT_TRUE(Registered());
+    ASSERT_TRUE(fs::exists(desktopLink));
+    ASSERT_TRUE(fs::exists(startMenu));
+    Touch(folder / "!Backup/KOVA 2026-12-01.zip");
+  }
+
+  // Runs the installed uninstaller and waits for the copy it starts to end.
+  void Uninstall(const std::string& switches = "/AUTO /SILENT") {
+    Run((folder / "Uninstall.exe").string(), R"("C:\KOVA Test\Uninstall.exe" )" + switches);
+    std::vector<host::MachineLogRecord> shell = Log(host::MachineLogKind::Shell);
+    if (shell.empty())
+      return;
+    // The shell log's last field: "started PID".
+    const std::string started = Utf16ToUtf8(shell.back().fields.back());
+    ASSERT_EQ(started.rfind("started ", 0), 0u) << started;
+    const pid_t copy = std::stoi(started.substr(8));
+    for (int i = 0; i < 1200 && ::kill(copy, 0) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(::kill(copy, 0), 0) << "the uninstaller's copy did not end";
+  }
+
+  void Reboot() {
+    std::vector<host::PendingOutcome> outcomes;
+    ASSERT_TRUE(host::PerformPendingOperations(outcomes));
+    for (const auto& outcome : outcomes)
+      EXPECT_EQ(outcome.error, 0u) << Utf16ToUtf8(outcome.operation.from);
+  }
+};
+
+TEST_F(UninstallRun, RemovesTheProductFromATemporaryCopy) {
+  Install();
+  Uninstall();
+
+  EXPECT_TRUE(Log(host::MachineLogKind::MessageBox).empty());
+  std::vector<std::u16string> started;
+  for (const auto& record : Log(host::MachineLogKind::Process))
+    started.push_back(record.fields[1]);
+  EXPECT_NE(std::find(started.begin(), started.end(),
+                      u"\"C:\\Users\\user\\AppData\\Local\\Temp\\Uninstall.exe\" "
+                      u"/PATH=\"C:\\KOVA Test\\\" /AUTO /SILENT"),
+            started.end());
+  // The integration program was asked to undo its registrations (last, after what the
+  // install asked of it).
+  std::vector<std::u16string> calls = ElevatorCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), u"/REG=U");
+  EXPECT_FALSE(Registered());
+  EXPECT_FALSE(fs::exists(desktopLink));
+  EXPECT_FALSE(fs::exists(startMenu));
+  // Every recorded file, the empty folders and the backups (an automatic run). The installed
+  // configuration is not in the record: it stays for a later install, and so does the folder.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    left.push_back(fs::relative(entry.path(), folder).string());
+  EXPECT_EQ(left, std::vector<std::string>{"KOVA.ini"});
+
+  // The copies in the temporary folder go at the next restart.
+  EXPECT_TRUE(fs::exists(temp / "Uninstall.exe"));
+  EXPECT_TRUE(fs::exists(temp / "Uninstall.dat"));
+  std::vector<std::u16string> pending = PendingDeletions();
+  for (const char16_t* name : {u"Uninstall.exe", u"Uninstall.dat"})
+    EXPECT_NE(std::find(pending.begin(), pending.end(),
+                        u"C:\\Users\\user\\AppData\\Local\\Temp\\" + std::u16string(name)),
+              pending.end())
+        << Utf16ToUtf8(name);
+  ToolOptions options;
+  options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
+  ToolResult reboot = RunTool(Bin("setup-host"), {"reboot"}, options);
+  EXPECT_EQ(reboot.ExitCode, 0) << reboot.Err;
+  EXPECT_FALSE(fs::exists(temp / "Uninstall.exe"));
+  EXPECT_FALSE(fs::exists(temp / "Uninstall.dat"));
+}
+
+// The player still running: its program cannot be deleted, so it leaves the folder under a
+// temporary name and goes at the next restart.
+TEST_F(UninstallRun, AProgramInUseIsMovedAsideAndDeletedAtRestart) {
+  Install();
+  Touch(folder / "Profile/KOVA.ini");
+  {
+    ChildProcess player("setup-host",
+                        {"hold", (folder / "KOVA.exe").string(), "--share", "running"});
+    ASSERT_EQ(player.ReadLine().rfind("holding ", 0), 0u);
+    Uninstall();
+    EXPECT_TRUE(Log(host::MachineLogKind::MessageBox).empty());
+    EXPECT_FALSE(fs::exists(folder / "KOVA.exe"));
+    EXPECT_EQ(player.Stop(), 0);
+  }
+  // The portable profile is the user's: it stays, and with it the folder.
+  EXPECT_TRUE(fs::exists(folder / "Profile/KOVA.ini"));
+  EXPECT_FALSE(fs::exists(folder / "!Backup"));
+  std::vector<fs::path> parked;
+  for (const auto& entry : fs::directory_iterator(temp))
+    if (entry.path().filename().string().rfind("del", 0) == 0)
+      parked.push_back(entry.path());
+  ASSERT_EQ(parked.size(), 1u);
+  Reboot();
+  EXPECT_FALSE(fs::exists(parked[0]));
+}
+
+TEST_F(UninstallRun, ADamagedOrMissingRecordStopsBeforeAnythingIsDeleted) {
+  Install();
+  const std::string data = (folder / "Uninstall.dat").string();
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    std::u16string message;
+  } cases[] = {
+      {"damaged",
+       [&] {
+         std::fstream file(data, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(40);
+         file.put('\x55');
+       },
+       u"Package was corrupted"},
+      {"missing", [&] { fs::remove(data); },
+       u"Cannot open file \"C:\\KOVA Test\\Uninstall.dat\". The system cannot find the file "
+       u"specified"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.damage();
+    fs::remove(host::MachineLogPath(host::MachineLogKind::MessageBox));
+    Uninstall();
+    std::vector<host::MachineLogRecord> boxes = Log(host::MachineLogKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].fields[0], u"Setup");
+    EXPECT_EQ(boxes[0].fields[1].substr(0, c.message.size()), c.message)
+        << Utf16ToUtf8(boxes[0].fields[1]);
+    EXPECT_EQ(boxes[0].fields[3], u"Error");
+    EXPECT_TRUE(fs::exists(folder / "KOVA.exe"));
+    EXPECT_TRUE(fs::exists(folder / "Uninstall.exe"));
+    EXPECT_TRUE(Registered());
+    for (const std::u16string& call : ElevatorCalls())
+      EXPECT_EQ(call.find(u"/REG=U"), std::u16string::npos);
+    EXPECT_FALSE(fs::exists(temp / "Uninstall.exe"));
+  }
+}
+
+} // namespace
