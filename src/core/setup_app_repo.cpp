@@ -2,10 +2,11 @@
 #include "core/setup_app_repo.h"
 
 #include "ZUT/Base/file_system.h"
+#include "ZUT/Base/format.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/system.h"
 
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -56,12 +57,8 @@ void DeleteKeyDepthFirst(HKey parent, const std::u16string& name) {
 }
 
 std::u16string LocalDateText() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y%m%d", &local);
-  return {text, text + 8};
+  const platform::LocalDateTime now = platform::GetLocalTime();
+  return zut::Format(u"%.4d%.2d%.2d", {int(now.year), int(now.month), int(now.day)});
 }
 
 } // namespace

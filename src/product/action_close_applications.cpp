@@ -9,7 +9,6 @@
 #include "platform/messaging.h"
 
 #include <map>
-#include <thread>
 
 TSetupActionCloseApplications::TSetupActionCloseApplications(std::chrono::milliseconds pause,
                                                              std::chrono::milliseconds patience)
@@ -50,10 +49,22 @@ void TSetupActionCloseApplications::Execute() {
     }
     // Also after the last pass: a program whose window is gone may still be releasing its
     // files.
-    std::this_thread::sleep_for(pause_);
-    if (!found)
+    if (!Pause() || !found)
       return;
   }
+}
+
+bool TSetupActionCloseApplications::Pause() {
+  std::unique_lock lock(lock_);
+  return !wake_.wait_for(lock, pause_, [this] { return terminated_; });
+}
+
+void TSetupActionCloseApplications::Terminate() {
+  {
+    std::lock_guard lock(lock_);
+    terminated_ = true;
+  }
+  wake_.notify_all();
 }
 
 bool TSetupActionCloseApplications::AskToRetry(std::u16string_view className) const {

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string_view>
 
 class TSetupActionCloseApplications : public TSetupAction {
@@ -27,15 +29,21 @@ public:
   // Passes over the classes, each asking one window per class to close and waiting until it
   // has handled the request, until a pass finds none. A window still there after `patience`
   // makes the user choose between Retry (another `patience` of passes) and Cancel, which
-  // raises EInstallerGeneralError.
+  // raises EInstallerGeneralError. A cancelled run ends it at the next pass or pause.
   void Execute() override;
+  void Terminate() override;
 
 private:
   // True when the user wants to keep waiting for the window of that class.
   bool AskToRetry(std::u16string_view className) const;
+  // The pause after a pass; false when the run was cancelled before or during it.
+  bool Pause();
 
   std::chrono::milliseconds pause_;
   std::chrono::milliseconds patience_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool terminated_ = false; // guarded by lock_
 };
 
 inline const TSetupActionClass SetupActionCloseApplicationsClass{

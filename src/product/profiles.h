@@ -14,8 +14,9 @@ class TSetupProfileHelper {
 public:
   TSetupProfileHelper() = delete;
 
-  // With an application-data folder (ending in "\"): that folder + the product name (version
-  // 4000 or later, else "KOVA3") + "\". Without one (portable): DestPath + "Profile\".
+  // With an application-data folder: that folder (a final "\" added when it lacks one) + the
+  // product name (version 4000 or later, else "KOVA3") + "\". Without one (portable):
+  // DestPath + "Profile\".
   static std::u16string GetPath(std::u16string_view appDataFolder, int32_t version);
   // GetPath for the version being installed.
   static std::u16string GetTargetPath(std::u16string_view appDataFolder);
@@ -35,7 +36,8 @@ class TSetupProfileInfoList {
 public:
   // Portable: the destination's single profile ("SingleUser"); otherwise every user's.
   void Populate();
-  // Adds the user's profile when its source folder exists.
+  // Adds the user's profile when its source folder exists and no item has that source folder
+  // yet (the user enumeration reports the current user twice).
   void AddProfile(std::u16string_view userName, std::u16string_view appDataFolder);
 
   int Count() const { return static_cast<int>(items_.size()); }

@@ -135,8 +135,8 @@ void TSetupUpdateTaskUpdateConfigs::Execute(TZUTStringList* removalList) {
   if (installed < FirstVersionWithoutAlbumArts)
     QueueFile(*removalList, target + u"AlbumArts.db");
   if (installed < FirstVersionWithCustomAlbumArts) {
-    // Ignored on purpose: a failure leaves the old album-art files under their old names,
-    // which costs the user nothing that an aborted update would not cost more.
+    // Errors ignored on purpose: the album-art files are not worth ending an update for; a
+    // failure leaves them where and as they are.
     try {
       QueueFile(*removalList, target + u"AlbumArtCache.db");
       RenameFile(target, u"AlbumArtsForURLs.db", u"AlbumArts.Custom.db");

@@ -52,7 +52,8 @@ public:
 };
 
 // Carries one user's profile over to the version being installed, with the renames and
-// removals of older versions' files.
+// removals of older versions' files. Needs the removal list (EInvalidOperation without one);
+// a failed copy or rename raises.
 class TSetupUpdateTaskUpdateConfigs : public TSetupUpdateTask {
 public:
   explicit TSetupUpdateTaskUpdateConfigs(const TSetupProfileInfo& profile) : Profile(profile) {}

@@ -11,6 +11,7 @@
 #include "product/update_tasks.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -273,6 +274,22 @@ TEST_F(UpdateTasksTest, LaterVersionsKeepVersion3ShortcutsAndForeignRegistration
   EXPECT_FALSE(TSetupAppRepo::Find(u"KOVA", folder));
   EXPECT_EQ(Text(ShortcutsLeft(u"KOVA")), "");
   EXPECT_EQ(ShortcutsLeft(u"KOVA3").size(), 5u);
+}
+
+TEST_F(UpdateTasksTest, MissingShortcutFoldersAreNotLookedForInTheTemporaryFolder) {
+  CreateKova(u"/AUTO=C:\\Kova");
+  WriteShortcuts(u"KOVA");
+  // A user without a desktop and a Start menu: the shell gives no folder for either.
+  std::filesystem::remove_all(machine->DriveC() + "/Users/user/Desktop");
+  std::filesystem::remove_all(machine->DriveC() +
+                              "/Users/user/AppData/Roaming/Microsoft/Windows/Start Menu");
+  const std::u16string temp = zut::GetTempFolder();
+  WriteFile(temp + u"KOVA.lnk");
+  WriteFile(temp + u"KOVA\\work.tmp");
+  TSetupUpdateTaskRemoveShortcuts::RemoveShortcuts(u"KOVA");
+  EXPECT_TRUE(zut::FileExists(temp + u"KOVA.lnk"));
+  EXPECT_TRUE(zut::FileExists(temp + u"KOVA\\work.tmp"));
+  EXPECT_EQ(Text(ShortcutsLeft(u"KOVA")), "");
 }
 
 std::vector<std::u16string> ElevatorCalls() {
