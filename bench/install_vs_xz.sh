@@ -39,39 +39,8 @@ done
 work="$(mktemp -d "${TMPDIR:-/tmp}/kova-install-vs-xz.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-# The demo product, topped up with data files to the size and count wanted; each added file
-# becomes a component of the script.
-python3 "$root/demo/make-demo" "$work/demo" --size-mb 4 >/dev/null
-python3 - "$work/demo" "$size_mib" "$files" <<'PY'
-import os, random, re, sys
-demo, size, count = sys.argv[1], int(sys.argv[2]) << 20, int(sys.argv[3])
-product = os.path.join(demo, "product")
-have = sum(len(fs) for _, _, fs in os.walk(product))
-have_bytes = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(product) for f in fs)
-extra = max(0, count - have)
-rng = random.Random(20261212)
-words = [''.join(rng.choice('etaoinshrdlucmfwyp') for _ in range(rng.randint(2, 9)))
-         for _ in range(4000)]
-text = ' '.join(rng.choices(words, k=400_000)).encode()
-each = max(64, (size - have_bytes) // max(extra, 1))
-entries = []
-for i in range(extra):
-    rel = f"Data/Set{i // 100:02d}/item{i:04d}.bin"
-    path = os.path.join(product, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as out:
-        if i % 2:
-            out.write(rng.randbytes(each))
-        else:
-            start = rng.randrange(len(text) - each) if len(text) > each else 0
-            out.write((text * (each // len(text) + 1))[start:start + each])
-    win = rel.replace("/", "\\")
-    entries.append(f'      <File name="$DEST\\{win}">{win}</File>')
-script = os.path.join(demo, "setup", "Install.xml")
-xml = open(script, encoding="utf-8").read()
-xml = xml.replace("</Components>", "\n".join(entries) + "\n    </Components>", 1)
-open(script, "w", encoding="utf-8").write(xml)
-PY
+# The demo product at the size wanted, topped up with data files to the count wanted.
+python3 "$root/demo/make-demo" "$work/demo" --size-mb "$size_mib" --files "$files" >/dev/null
 payload_kib=$(du -sk --apparent-size "$work/demo/product" | cut -f1)
 file_count=$(find "$work/demo/product" -type f | wc -l)
 

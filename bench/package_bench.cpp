@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <random>
 #include <string>
+#include <zlib.h>
 
 namespace {
 
@@ -36,6 +37,16 @@ void BM_Crc32(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_Crc32)->Arg(4 << 10)->Arg(64 << 20);
+
+// zlib's CRC-32 as the yardstick of what a well-tuned CRC reaches on this machine: the zip
+// variant (reflected, so other values), but the same work per byte.
+void BM_Crc32Zlib(benchmark::State& state) {
+  const std::string& data = MixedData(static_cast<size_t>(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_Crc32Zlib)->Arg(4 << 10)->Arg(64 << 20);
 
 void BM_KeyTransform(benchmark::State& state) {
   std::string data = MixedData(16 << 20);

@@ -4,8 +4,9 @@
 #
 #   bench/package_vs_xz.sh [--quick] [SETUP-TOOL]
 #
-# LEVELS (default "4 9") picks the levels; REPS (default 1) repeats every measurement and keeps
-# the run with the least CPU time, which steadies the figures on a busy machine.
+# LEVELS (default "4 9") picks the levels, PAYLOAD_MIB the payload's size. REPS (default 1)
+# repeats every measurement and keeps the run with the least CPU time, which steadies the
+# figures on a busy machine.
 #
 # The payload is 256 MiB (--quick: 8 MiB, for a CI smoke run) of 64 KiB runs, alternately
 # text and random bytes, from a fixed seed. Reading: `setup-tool verify` (decode, length,
@@ -16,7 +17,7 @@
 # 1.2 x payload + 16 MiB.
 set -euo pipefail
 
-size_mib=256
+size_mib=${PAYLOAD_MIB:-256}
 if [ "${1:-}" = "--quick" ]; then
   size_mib=8
   shift

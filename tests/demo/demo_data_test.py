@@ -324,6 +324,16 @@ class OtherBuildsTest(unittest.TestCase, DemoTreeChecks):
         self.assertIn("Elevator.exe", product)
         self.assertFalse({"System/kova_menu32.dll", "Skins/Classic.vsk4"} & product)
 
+    def test_file_count_tops_up_with_data_files(self):
+        out = self.build("--files", "1234")
+        self.check_script(out, "KOVA", 5030)
+        product = files_under(out / "product")
+        self.assertEqual(len(product), 1234)
+        self.assertIn("KOVA.exe", product)
+        # Fewer files than the player has already: the player's own files only.
+        self.assertEqual(len(files_under(self.build("--files", "10") / "product")),
+                         len(files_under(self.build() / "product")))
+
     def test_same_arguments_give_the_same_files(self):
         def digests(out):
             return {p: hashlib.sha256((out / p).read_bytes()).hexdigest() for p in files_under(out)}
@@ -334,7 +344,8 @@ class OtherBuildsTest(unittest.TestCase, DemoTreeChecks):
         self.assertNotEqual(first, digests(self.build("--seed", "8")))
 
     def test_bad_arguments_fail_and_write_nothing(self):
-        for args in (["--version", "5.3"], ["--size-mb", "0"], ["--elevator", "/nonexistent"]):
+        for args in (["--version", "5.3"], ["--size-mb", "0"], ["--elevator", "/nonexistent"],
+                     ["--files", "-1"]):
             out = self.tmp / "bad"
             result = make_demo(out, *args)
             self.assertNotEqual(result.returncode, 0, args)
