@@ -152,8 +152,9 @@ void TSetupActionUninstallFiles::Execute() {
     ForceDelete(files[i]);
     step();
   }
+  const TSetupProtectedFolders protectedFolders;
   for (int i = 0; i < folders.Count(); ++i) {
-    TSetupHelper::RemoveFolder(folders[i], folders.Data(i) == ufRemoveIfEmpty);
+    TSetupHelper::RemoveFolder(folders[i], folders.Data(i) == ufRemoveIfEmpty, protectedFolders);
     step();
   }
 }

@@ -31,8 +31,13 @@ void TSetupHelper::ExcludeFromList(TZUTStringList& list, std::u16string_view pre
 }
 
 void TSetupHelper::RemoveFolder(std::u16string_view path, bool onlyIfEmpty) {
+  RemoveFolder(path, onlyIfEmpty, TSetupProtectedFolders());
+}
+
+void TSetupHelper::RemoveFolder(std::u16string_view path, bool onlyIfEmpty,
+                                const TSetupProtectedFolders& protectedFolders) {
   // Clean-up: a folder that cannot go (in use, foreign files, no rights) simply stays.
-  if (TSetupProtectedFolders().Protects(path))
+  if (protectedFolders.Protects(path))
     return;
   if (onlyIfEmpty)
     zut::DirectoryRemove(path);

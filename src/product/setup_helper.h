@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+class TSetupProtectedFolders;
 class TZUTStringList;
 
 class TSetupHelper {
@@ -28,6 +29,10 @@ public:
   // subfolders. A protected folder (TSetupProtectedFolders) is left as it is. Failures are
   // ignored: what cannot be removed stays.
   static void RemoveFolder(std::u16string_view path, bool onlyIfEmpty);
+  // The same against folders collected once by the caller: collecting them reads the
+  // registry, too slow to repeat for every folder of a large installation.
+  static void RemoveFolder(std::u16string_view path, bool onlyIfEmpty,
+                           const TSetupProtectedFolders& protectedFolders);
 };
 
 // The folders of the system and its users that the product never removes, whatever folder
