@@ -13,6 +13,7 @@
 #include "platform/host/machine_log.h"
 #include "platform/messaging.h"
 #include "platform/registry.h"
+#include "support/machine_logs.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -70,15 +71,6 @@ private:
 
 class ActionExtractTest : public SetupFixture {
 protected:
-  void SetUp() override {
-    SetupFixture::SetUp();
-    ::unsetenv("SETUP_HOST_ANSWERS");
-  }
-  void TearDown() override {
-    ::unsetenv("SETUP_HOST_ANSWERS");
-    SetupFixture::TearDown();
-  }
-
   TSetup& CreateDemo(const std::string& components,
                      std::u16string_view commandLine = u"/AUTO=C:\\Dest /SILENT") {
     TSetup& s =
@@ -91,12 +83,7 @@ protected:
     return machine->DriveC() + "/" + windowsBelowC;
   }
   static std::vector<platform::host::MachineLogRecord> Boxes() {
-    std::vector<platform::host::MachineLogRecord> records;
-    std::string error;
-    EXPECT_TRUE(
-        platform::host::ReadMachineLog(platform::host::MachineLogKind::MessageBox, records, error))
-        << error;
-    return records;
+    return test_support::MachineLog(platform::host::MachineLogKind::MessageBox);
   }
   static std::unique_ptr<TZUTIniFile> UninstallIni(std::u16string_view dataPath) {
     TFileStream file(dataPath, fmOpenRead);

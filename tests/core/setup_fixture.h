@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "support/temp_machine.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -105,10 +106,13 @@ protected:
     ProductInfoClass = &TestProductClass;
     TestProductInfo::Copies().clear();
     TestProductInfo::Loads() = 0;
+    // Message boxes take their default answer unless a test says otherwise.
+    ::unsetenv("SETUP_HOST_ANSWERS");
   }
   void TearDown() override {
     setup.reset();
     ProductInfoClass = previousClass_;
+    ::unsetenv("SETUP_HOST_ANSWERS");
   }
 
   // A setup of the given packages; the defaults are a script and English only.

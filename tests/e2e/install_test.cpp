@@ -7,6 +7,7 @@
 #include "platform/host/machine_log.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "support/machine_logs.h"
 #include "support/temp_machine.h"
 #include "tools/run_tool.h"
 
@@ -82,12 +83,7 @@ protected:
   fs::path DriveC() const { return machine->DriveC(); }
 
   static std::vector<platform::host::MachineLogRecord> Boxes() {
-    std::vector<platform::host::MachineLogRecord> records;
-    std::string error;
-    EXPECT_TRUE(
-        platform::host::ReadMachineLog(platform::host::MachineLogKind::MessageBox, records, error))
-        << error;
-    return records;
+    return test_support::MachineLog(platform::host::MachineLogKind::MessageBox);
   }
 
   // The registration's value, read in the 32-bit view; empty when missing.

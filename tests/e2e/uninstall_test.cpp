@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "support/child_process.h"
 #include "support/elevator_calls.h"
+#include "support/machine_logs.h"
 #include "support/temp_machine.h"
 #include "tools/run_tool.h"
 
@@ -22,6 +23,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using test_support::MachineLog;
 
 using test_support::ElevatorCalls;
 
@@ -45,13 +48,6 @@ bool Registered() {
   return RegOpenKeyEx(HKeyLocalMachine,
                       u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVA",
                       KeyRead | KeyWow64_32Key, key.Ref()) == ErrorSuccess;
-}
-
-std::vector<host::MachineLogRecord> Log(host::MachineLogKind kind) {
-  std::vector<host::MachineLogRecord> records;
-  std::string error;
-  EXPECT_TRUE(host::ReadMachineLog(kind, records, error)) << error;
-  return records;
 }
 
 std::vector<std::u16string> PendingDeletions() {
@@ -96,7 +92,7 @@ protected:
   // Runs the installed uninstaller and waits for the copy it starts to end.
   void Uninstall(const std::string& switches = "/AUTO /SILENT") {
     Run((folder / "Uninstall.exe").string(), R"("C:\KOVA Test\Uninstall.exe" )" + switches);
-    std::vector<host::MachineLogRecord> shell = Log(host::MachineLogKind::Shell);
+    std::vector<host::MachineLogRecord> shell = MachineLog(host::MachineLogKind::Shell);
     if (shell.empty())
       return;
     // The shell log's last field: "started PID".
@@ -120,9 +116,9 @@ TEST_F(UninstallRun, RemovesTheProductFromATemporaryCopy) {
   Install();
   Uninstall();
 
-  EXPECT_TRUE(Log(host::MachineLogKind::MessageBox).empty());
+  EXPECT_TRUE(MachineLog(host::MachineLogKind::MessageBox).empty());
   std::vector<std::u16string> started;
-  for (const auto& record : Log(host::MachineLogKind::Process))
+  for (const auto& record : MachineLog(host::MachineLogKind::Process))
     started.push_back(record.fields[1]);
   EXPECT_NE(std::find(started.begin(), started.end(),
                       u"\"C:\\Users\\user\\AppData\\Local\\Temp\\Uninstall.exe\" "
@@ -170,7 +166,7 @@ TEST_F(UninstallRun, AProgramInUseIsMovedAsideAndDeletedAtRestart) {
                         {"hold", (folder / "KOVA.exe").string(), "--share", "running"});
     ASSERT_EQ(player.ReadLine().rfind("holding ", 0), 0u);
     Uninstall();
-    EXPECT_TRUE(Log(host::MachineLogKind::MessageBox).empty());
+    EXPECT_TRUE(MachineLog(host::MachineLogKind::MessageBox).empty());
     EXPECT_FALSE(fs::exists(folder / "KOVA.exe"));
     EXPECT_EQ(player.Stop(), 0);
   }
@@ -210,7 +206,7 @@ TEST_F(UninstallRun, ADamagedOrMissingRecordStopsBeforeAnythingIsDeleted) {
     c.damage();
     fs::remove(host::MachineLogPath(host::MachineLogKind::MessageBox));
     Uninstall();
-    std::vector<host::MachineLogRecord> boxes = Log(host::MachineLogKind::MessageBox);
+    std::vector<host::MachineLogRecord> boxes = MachineLog(host::MachineLogKind::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].fields[0], u"Setup");
     EXPECT_EQ(boxes[0].fields[1].substr(0, c.message.size()), c.message)

@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "product/product_info_kova.h"
 #include "support/elevator_calls.h"
+#include "support/machine_logs.h"
 #include "support/temp_machine.h"
 #include "tools/run_tool.h"
 
@@ -38,6 +39,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+using test_support::MachineLog;
 
 using test_support::ElevatorCalls;
 
@@ -196,7 +199,7 @@ protected:
   // Runs a setup with the Windows command line; returns the message boxes it added.
   std::vector<platform::host::MachineLogRecord> Run(const std::string& version,
                                                     const std::string& arguments) {
-    const size_t before = Log(platform::host::MachineLogKind::MessageBox).size();
+    const size_t before = MachineLog(platform::host::MachineLogKind::MessageBox).size();
     ToolOptions options;
     options.Env = {"SETUP_HOST_ROOT=" + machine->Root(),
                    "SETUP_HOST_CMDLINE=KOVA-Setup.exe " + arguments, "SETUP_HOST_ANSWERS="};
@@ -204,7 +207,7 @@ protected:
     ToolResult r = RunTool(Setup(version).string(), {}, options);
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     std::vector<platform::host::MachineLogRecord> boxes =
-        Log(platform::host::MachineLogKind::MessageBox);
+        MachineLog(platform::host::MachineLogKind::MessageBox);
     boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(before));
     return boxes;
   }
@@ -242,13 +245,6 @@ protected:
   }
 
   static std::u16string Roaming() { return zut::GetSpecialFolder(0x1A); }
-
-  static std::vector<platform::host::MachineLogRecord> Log(platform::host::MachineLogKind kind) {
-    std::vector<platform::host::MachineLogRecord> records;
-    std::string error;
-    EXPECT_TRUE(platform::host::ReadMachineLog(kind, records, error)) << error;
-    return records;
-  }
 
   // The registration's value in the 32-bit view; empty when missing.
   static std::u16string Registered(std::u16string_view name, std::u16string_view value) {
@@ -382,7 +378,7 @@ TEST_F(UpdateTest, SilentRunOverVersion450UpdatesItAndKeepsTheUsersFiles) {
   }
   const std::u16string profile = Roaming() + u"KOVA\\";
   const std::set<std::string> expected = ExpectedEntries(profile);
-  const size_t assocBefore = Log(platform::host::MachineLogKind::Association).size();
+  const size_t assocBefore = MachineLog(platform::host::MachineLogKind::Association).size();
 
   WindowStandIn player("TKOVA2MainW");
   EXPECT_TRUE(Run("5.03", std::string(DestArgument) + " /SILENT").empty());
@@ -391,7 +387,7 @@ TEST_F(UpdateTest, SilentRunOverVersion450UpdatesItAndKeepsTheUsersFiles) {
   std::vector<std::string> closeRequests;
   ASSERT_TRUE(player.Ended(closeRequests));
   EXPECT_EQ(closeRequests.size(), 1u);
-  const auto windowLog = Log(platform::host::MachineLogKind::Window);
+  const auto windowLog = MachineLog(platform::host::MachineLogKind::Window);
   ASSERT_EQ(windowLog.size(), 1u);
   EXPECT_EQ(windowLog[0].fields,
             (std::vector<std::u16string>{u"TKOVA2MainW", u"close", u"accepted"}));
@@ -421,7 +417,7 @@ TEST_F(UpdateTest, SilentRunOverVersion450UpdatesItAndKeepsTheUsersFiles) {
   // An update leaves the integration and the shortcuts alone and refreshes the shell's cache.
   EXPECT_EQ(ElevatorCalls(), elevatorCalls);
   EXPECT_EQ(Shortcuts(), shortcuts);
-  EXPECT_GT(Log(platform::host::MachineLogKind::Association).size(), assocBefore);
+  EXPECT_GT(MachineLog(platform::host::MachineLogKind::Association).size(), assocBefore);
   EXPECT_EQ(Registered(u"KOVA", u"InstallPath"), Dest);
   EXPECT_EQ(Registered(u"KOVA", u"DisplayVersion"), u"5.03.0");
 }

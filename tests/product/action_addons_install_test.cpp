@@ -106,9 +106,9 @@ TEST_F(AddonsTest, SavesTheDemoInstallerAndOpensItWithTheChosenArguments) {
         {{u"addons.ini", DemoSetupFile("addons.ini")}, {u"AddonsSetup.exe", installer}}, c.viewer,
         c.extensions, c.shortcuts);
     zut::FileDelete(TempFile(u"AddonsSetup.exe"));
-    const size_t before = Log(MachineLogKind::Shell).size();
+    const size_t before = MachineLog(MachineLogKind::Shell).size();
     TSetupActionAddonsInstall().Run();
-    const auto opens = Log(MachineLogKind::Shell);
+    const auto opens = MachineLog(MachineLogKind::Shell);
     ASSERT_EQ(opens.size(), before + 1);
     EXPECT_EQ(opens.back().fields[0], u"open");
     EXPECT_EQ(opens.back().fields[1], TempFile(u"AddonsSetup.exe"));
@@ -124,7 +124,7 @@ TEST_F(AddonsTest, NoAddonChosenReadsAndWritesNothing) {
   CreateWithAddons({}, false, false, false);
   TSetupActionAddonsInstall action;
   action.Run();
-  EXPECT_TRUE(Log(MachineLogKind::Shell).empty());
+  EXPECT_TRUE(MachineLog(MachineLogKind::Shell).empty());
   EXPECT_EQ(action.Progress(), 100);
 }
 
@@ -154,7 +154,7 @@ TEST_F(AddonsTest, ADamagedOfferEndsTheRunWithItsErrorAndOpensNothing) {
                    false);
   EXPECT_THROW(TSetupActionAddonsInstall().Run(), EConvertError);
   EXPECT_FALSE(zut::FileExists(TempFile(u"Setup.exe")));
-  EXPECT_TRUE(Log(MachineLogKind::Shell).empty());
+  EXPECT_TRUE(MachineLog(MachineLogKind::Shell).empty());
 }
 
 TEST_F(AddonsTest, AnInstallerInASubfolderIsSavedDirectlyInTheTemporaryFolder) {
@@ -162,7 +162,7 @@ TEST_F(AddonsTest, AnInstallerInASubfolderIsSavedDirectlyInTheTemporaryFolder) {
   const std::string ini = "P4=Other.exe\r\nP4=Offer\\Setup.exe\r\nCL=%s\r\nP2=/V\r\n";
   CreateWithAddons({{u"addons.ini", ini}, {u"Offer\\Setup.exe", "MZ"}}, true, true, false);
   TSetupActionAddonsInstall().Run();
-  const auto opens = Log(MachineLogKind::Shell);
+  const auto opens = MachineLog(MachineLogKind::Shell);
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0].fields[1], TempFile(u"Setup.exe"));
   EXPECT_EQ(opens[0].fields[2], u"/V ");

@@ -60,7 +60,7 @@ TEST_F(CloseApplicationsTest, AsksOneWindowPerClassAndPassUntilNoneIsLeft) {
   EXPECT_EQ(platform::FindWindow(u"TKOVAConverterMainForm"), 0u);
   // Only the listed classes are asked.
   EXPECT_NE(platform::FindWindow(u"TKOVA2MainWindow2"), 0u);
-  EXPECT_TRUE(Log(MachineLogKind::MessageBox).empty());
+  EXPECT_TRUE(MachineLog(MachineLogKind::MessageBox).empty());
   EXPECT_EQ(action.Progress(), 100);
 }
 
@@ -77,7 +77,7 @@ TEST_F(CloseApplicationsTest, AWindowThatNeverClosesIsTheUsersChoiceRetryThenCan
     EXPECT_NE(e.Message().find(u"\"TKOVA2EditorForm\""), std::u16string::npos);
   }
   EXPECT_NE(platform::FindWindow(u"TKOVA2EditorForm"), 0u);
-  const auto boxes = Log(MachineLogKind::MessageBox);
+  const auto boxes = MachineLog(MachineLogKind::MessageBox);
   ASSERT_EQ(boxes.size(), 2u);
   for (const auto& box : boxes) {
     EXPECT_EQ(box.fields[0], u"Setup");
@@ -100,7 +100,7 @@ TEST_F(CloseApplicationsTest, RetryKeepsAskingAWindowThatClosesLate) {
   const std::vector<std::string> requests = CloseRequests(*library);
   ASSERT_EQ(requests.size(), 10u);
   EXPECT_EQ(requests.back(), "close request 10 accepted");
-  const auto boxes = Log(MachineLogKind::MessageBox);
+  const auto boxes = MachineLog(MachineLogKind::MessageBox);
   ASSERT_FALSE(boxes.empty());
   for (const auto& box : boxes)
     EXPECT_EQ(box.fields[4], u"Retry");

@@ -76,12 +76,12 @@ TEST_F(IntegrateTest, StartsElevatorWithTheSwitchesOfTheChoicesAndWaitsForIt) {
     Choose(s.Settings(), u"IntegrateToWindows", c.integrate);
     Choose(s.Settings(), u"RegisterContextMenu", c.contextMenu);
     Choose(s.Settings(), u"AssociateWithFiles", c.associate);
-    const size_t startedBefore = Log(MachineLogKind::Process).size();
+    const size_t startedBefore = MachineLog(MachineLogKind::Process).size();
     const size_t callsBefore = ElevatorCalls().size();
 
     TSetupActionIntegrate().Run();
 
-    const auto started = Log(MachineLogKind::Process);
+    const auto started = MachineLog(MachineLogKind::Process);
     const auto calls = ElevatorCalls();
     if (c.switches.empty()) {
       EXPECT_EQ(started.size(), startedBefore);
@@ -101,7 +101,7 @@ TEST_F(IntegrateTest, WithoutTheIntegrationProgramNothingIsStarted) {
   CreateInDest(false);
   TSetupActionIntegrate action;
   action.Run();
-  EXPECT_TRUE(Log(MachineLogKind::Process).empty());
+  EXPECT_TRUE(MachineLog(MachineLogKind::Process).empty());
   EXPECT_EQ(action.Progress(), 100);
 }
 
@@ -130,7 +130,7 @@ TEST_F(IntegrateTest, SummaryListsTheChosenIntegrationUnderItsHeading) {
 TEST_F(IntegrateTest, ShellCacheUpdateNotifiesTheShellOnce) {
   CreateInDest(true);
   TSetupActionUpdateShellCache().Run();
-  const auto notices = Log(MachineLogKind::Association);
+  const auto notices = MachineLog(MachineLogKind::Association);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].fields[0], u"SHCNE_ASSOCCHANGED");
 }

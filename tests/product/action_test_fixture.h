@@ -6,6 +6,7 @@
 #include "core/setup_fixture.h"
 #include "platform/host/host_config.h"
 #include "platform/host/machine_log.h"
+#include "support/machine_logs.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace product_test {
+
+using test_support::MachineLog;
 
 inline std::string EnglishStrings() {
   return "[File]\r\nName=English\r\nLangId=1033\r\nFamily=EN\r\n"
@@ -33,15 +36,6 @@ inline std::string Script(const std::string& shortcuts = "") {
 
 class ProductActionTest : public setup_test::SetupFixture {
 protected:
-  void SetUp() override {
-    SetupFixture::SetUp();
-    ::unsetenv("SETUP_HOST_ANSWERS");
-  }
-  void TearDown() override {
-    ::unsetenv("SETUP_HOST_ANSWERS");
-    SetupFixture::TearDown();
-  }
-
   // A setup of the command line with the English strings loaded; extra files join the
   // setup package.
   TSetup& CreateSetup(std::u16string_view commandLine, const std::string& script = Script(),
@@ -63,13 +57,6 @@ protected:
 
   // A file of the emulated drive C: (path below it with "/").
   std::string OnDriveC(const std::string& path) const { return machine->DriveC() + "/" + path; }
-
-  static std::vector<platform::host::MachineLogRecord> Log(platform::host::MachineLogKind kind) {
-    std::vector<platform::host::MachineLogRecord> records;
-    std::string error;
-    EXPECT_TRUE(platform::host::ReadMachineLog(kind, records, error)) << error;
-    return records;
-  }
 };
 
 // Captures the status texts a run shows.
