@@ -336,15 +336,6 @@ TEST(FileSystem, LinksAreReparsePointsAndGoAsLinks) {
   // A path through a link still reaches the files, as on Windows.
   EXPECT_EQ(GetFileAttributes(u"C:\\App\\docs\\letter.txt"), FileAttributeArchive);
 
-  // The link's attributes are its own.
-  EXPECT_TRUE(SetFileAttributes(u"C:\\App\\note", FileAttributeReadOnly | FileAttributeHidden));
-  EXPECT_EQ(GetFileAttributes(u"C:\\App\\note"),
-            FileAttributeReparsePoint | FileAttributeReadOnly | FileAttributeHidden);
-  EXPECT_EQ(GetFileAttributes(u"C:\\User\\note.txt"), FileAttributeArchive);
-  EXPECT_FALSE(DeleteFile(u"C:\\App\\note"));
-  EXPECT_EQ(GetLastError(), ErrorAccessDenied);
-  EXPECT_TRUE(SetFileAttributes(u"C:\\App\\note", FileAttributeNormal));
-
   std::map<std::u16string, uint32_t> listed;
   FindData found;
   FindHandle find = FindFirstFile(u"C:\\App\\*", found);
@@ -356,6 +347,15 @@ TEST(FileSystem, LinksAreReparsePointsAndGoAsLinks) {
   EXPECT_EQ(listed[u"docs"], FileAttributeReparsePoint | FileAttributeDirectory);
   EXPECT_EQ(listed[u"note"], FileAttributeReparsePoint | FileAttributeArchive);
   EXPECT_EQ(listed.count(u"dangling"), 1u); // listed, so that it can be deleted
+
+  // The link's attributes are its own.
+  EXPECT_TRUE(SetFileAttributes(u"C:\\App\\note", FileAttributeReadOnly | FileAttributeHidden));
+  EXPECT_EQ(GetFileAttributes(u"C:\\App\\note"),
+            FileAttributeReparsePoint | FileAttributeReadOnly | FileAttributeHidden);
+  EXPECT_EQ(GetFileAttributes(u"C:\\User\\note.txt"), FileAttributeArchive);
+  EXPECT_FALSE(DeleteFile(u"C:\\App\\note"));
+  EXPECT_EQ(GetLastError(), ErrorAccessDenied);
+  EXPECT_TRUE(SetFileAttributes(u"C:\\App\\note", FileAttributeNormal));
 
   EXPECT_FALSE(DeleteFile(u"C:\\App\\docs"));
   EXPECT_EQ(GetLastError(), ErrorAccessDenied);

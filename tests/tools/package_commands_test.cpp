@@ -222,7 +222,7 @@ TEST_F(PackageCommands, ExtractThatFailsHalfwayLeavesNothingBehind) {
   EXPECT_NE(r.Err.find("nothing was extracted"), std::string::npos) << r.Err;
   std::vector<std::string> left;
   for (const auto& entry : fs::recursive_directory_iterator(disk))
-    left.push_back(fs::relative(entry.path(), disk).generic_string());
+    left.push_back(entry.path().lexically_relative(disk).generic_string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"out", "out/keep", "out/keep/same"}));
   EXPECT_EQ(ReadAll(disk / "out/keep/same"), "old");

@@ -215,7 +215,7 @@ TEST(FileSystemWalks, NoneGoesThroughALink) {
     Names names;
     if (fs::exists(folder))
       for (const auto& entry : fs::recursive_directory_iterator(folder))
-        names.push_back(fs::relative(entry.path(), folder).generic_string());
+        names.push_back(entry.path().lexically_relative(folder).generic_string());
     std::sort(names.begin(), names.end());
     return names;
   };
