@@ -6,6 +6,13 @@
 // Every call is thread-safe and reports failure through its result and the last-error code
 // (platform/errors.h). Deleting, moving or replacing a file that a handle holds without
 // FileShareDelete fails with ErrorSharingViolation, in this and in other processes.
+//
+// Links (symbolic links and junctions; on the host backend a Linux symbolic link) are
+// reparse points. The attribute calls and the listing describe a link itself, never what it
+// points to: FileAttributeReparsePoint, plus FileAttributeDirectory when it stands for a
+// folder. DeleteFile removes a link to a file and RemoveDirectory a link to a folder; both
+// remove the link only. Opening a file, CopyFile's source and a link met in the middle of a
+// path are followed, as on Windows.
 // "Move at the next restart" is in pending_operations.h.
 #pragma once
 
@@ -22,6 +29,7 @@ enum : uint32_t {
   FileAttributeDirectory = 0x10,
   FileAttributeArchive = 0x20,
   FileAttributeNormal = 0x80,
+  FileAttributeReparsePoint = 0x400,
 };
 inline constexpr uint32_t InvalidFileAttributes = 0xFFFFFFFFu;
 
@@ -31,7 +39,7 @@ struct FileAttributeData {
   uint64_t creationTime = 0;
   uint64_t lastAccessTime = 0;
   uint64_t lastWriteTime = 0;
-  uint64_t size = 0; // 0 for folders
+  uint64_t size = 0; // 0 for folders and links
 };
 
 struct FindData : FileAttributeData {
@@ -46,6 +54,7 @@ inline constexpr FindHandle InvalidFindHandle = -1;
 uint32_t GetFileAttributes(std::u16string_view path);
 bool GetFileAttributesEx(std::u16string_view path, FileAttributeData& data);
 // Sets read-only, hidden, system and archive (Normal alone means none); other bits are ignored.
+// On a link, the link's own attributes: the file it points to keeps its own.
 bool SetFileAttributes(std::u16string_view path, uint32_t attributes);
 
 // Lists the folder part of pattern, matching its last component ("*" any run, "?" one
@@ -72,12 +81,13 @@ inline bool MoveFile(std::u16string_view source, std::u16string_view target) {
   return MoveFileEx(source, target, MoveFileCopyAllowed);
 }
 
-// ErrorAccessDenied for a folder or a read-only file.
+// ErrorAccessDenied for a folder, a link to a folder or a read-only file.
 bool DeleteFile(std::u16string_view path);
 // ErrorAlreadyExists when the path exists, ErrorPathNotFound when its parent is missing.
 bool CreateDirectory(std::u16string_view path);
-// ErrorDirNotEmpty (145) for a folder with entries, ErrorDirectory for a file, ErrorAccessDenied
-// for a read-only folder.
+// ErrorDirNotEmpty (145) for a folder with entries, ErrorDirectory for a file or a link to a
+// file, ErrorAccessDenied for a read-only folder. A link to a folder goes whatever the folder
+// it points to holds.
 bool RemoveDirectory(std::u16string_view path);
 
 // The user's temporary folder, with a trailing backslash.

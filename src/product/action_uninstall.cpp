@@ -62,9 +62,12 @@ void AddSubfolders(const std::u16string& folder, const TSetupProtectedFolders& p
   std::vector<std::u16string> children;
   {
     // Listed first and closed before going down, so that no listing stays open per level.
+    // A link to a folder is not the product's folder: neither it nor what it points to is
+    // emptied or removed.
     auto info = TZUTFindFileInfo::FindFirst(folder, {}, fksFolders);
     for (bool more = info != nullptr; more; more = info->FindNext())
-      children.push_back(info->FullPath() + u"\\");
+      if (!info->IsLink())
+        children.push_back(info->FullPath() + u"\\");
   }
   for (const std::u16string& child : children) {
     // An installation into a profile or onto a drive's root must not empty the system's or

@@ -53,6 +53,22 @@ TEST(SetupFileList, AddFolderWithoutExclusionTakesEverything) {
   EXPECT_EQ(list.Items(0).ArchiveName, u"!Backup\\old.zip");
 }
 
+// A backup that took in what links point to would archive, then delete, a user's files.
+TEST(SetupFileList, AddFolderLeavesLinksAndWhatTheyPointToOut) {
+  TempMachine machine;
+  const std::string c = machine.DriveC();
+  Touch(c + "/Users/user/Documents/letter.txt");
+  Touch(c + "/App/own.txt");
+  std::filesystem::create_directories(c + "/App/!Backup");
+  std::filesystem::create_directory_symlink(c + "/Users/user/Documents", c + "/App/!Backup/docs");
+  std::filesystem::create_symlink(c + "/Users/user/Documents/letter.txt", c + "/App/letter.txt");
+  TSetupFileList list;
+  list.AddFolder(u"C:\\App\\", u"", u"");
+  const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+      {u"C:\\App\\own.txt", u"own.txt"}};
+  EXPECT_EQ(Items(list), expected);
+}
+
 TEST(SetupFileList, RemoveByNameComparesTheWholeFileNameIgnoringCase) {
   TSetupFileList list;
   list.Add(u"C:\\A\\KOVA.ini", u"1");

@@ -2,6 +2,7 @@
 // folder: it hands over to a copy in the temporary folder, which removes the integration, the
 // registration, the shortcuts and every recorded file; the copies and files in use go at the
 // next restart. A damaged or missing record stops it before anything is deleted.
+#include "host_files.h"
 #include "platform/errors.h"
 #include "platform/host/machine_log.h"
 #include "platform/host/reboot.h"
@@ -25,6 +26,7 @@
 #include <vector>
 
 using test_support::MachineLog;
+using test_support::ReadHostFile;
 
 using test_support::ElevatorCalls;
 
@@ -180,6 +182,31 @@ TEST_F(UninstallRun, AProgramInUseIsMovedAsideAndDeletedAtRestart) {
   ASSERT_EQ(parked.size(), 1u);
   Reboot();
   EXPECT_FALSE(fs::exists(parked[0]));
+}
+
+// Links planted in the installation folder to the user's documents: the backups' folder goes
+// with its link, and nothing the links point to is deleted, not even an empty folder.
+TEST_F(UninstallRun, LinksInTheFolderGoAsLinksAndTheUsersFilesStay) {
+  Install();
+  const fs::path documents = fs::path(machine.DriveC()) / "Users/user/Documents";
+  const std::vector<std::string> userFiles = {"letter.txt", "Photos/cat.jpg", "Taxes/2026.pdf"};
+  for (const std::string& name : userFiles)
+    Touch(documents / name);
+  fs::create_directories(documents / "Empty");
+  fs::create_directory_symlink(documents, folder / "!Backup/Documents");
+  fs::create_symlink(documents / "letter.txt", folder / "!Backup/letter.zip");
+  fs::create_directory_symlink(documents, folder / "Shared");
+
+  Uninstall();
+
+  EXPECT_TRUE(MachineLog(host::MachineLogKind::MessageBox).empty());
+  EXPECT_FALSE(fs::exists(folder / "KOVA.exe"));
+  for (const std::string& name : userFiles)
+    EXPECT_EQ(ReadHostFile((documents / name).string()), "data") << name;
+  EXPECT_TRUE(fs::is_directory(documents / "Empty"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "!Backup")));
+  // A link that is not the product's stays, and with it the folder.
+  EXPECT_TRUE(fs::is_symlink(folder / "Shared"));
 }
 
 TEST_F(UninstallRun, ADamagedOrMissingRecordStopsBeforeAnythingIsDeleted) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sys/xattr.h>
 
@@ -307,6 +308,66 @@ TEST(FileSystem, FindListsInNtfsOrderWithWildcards) {
   EXPECT_EQ(GetLastError(), ErrorFileNotFound);
   EXPECT_EQ(FindFirstFile(u"C:\\nolist\\*", data), InvalidFindHandle);
   EXPECT_EQ(GetLastError(), ErrorPathNotFound);
+}
+
+// A link is a reparse point described by itself: every call that could reach what it points to
+// (attributes, listing, delete) stops at the link, and the target keeps its data and its
+// attributes.
+TEST(FileSystem, LinksAreReparsePointsAndGoAsLinks) {
+  TempMachine machine;
+  namespace fs = std::filesystem;
+  const std::string c = machine.DriveC();
+  fs::create_directories(c + "/User/Docs");
+  WriteText(c + "/User/Docs/letter.txt", "dear");
+  WriteText(c + "/User/note.txt", "note");
+  fs::create_directories(c + "/App");
+  fs::create_directory_symlink(c + "/User/Docs", c + "/App/docs");
+  fs::create_symlink(c + "/User/note.txt", c + "/App/note");
+  fs::create_symlink(c + "/User/gone", c + "/App/dangling");
+
+  EXPECT_EQ(GetFileAttributes(u"C:\\App\\docs"),
+            FileAttributeReparsePoint | FileAttributeDirectory);
+  EXPECT_EQ(GetFileAttributes(u"C:\\App\\note"), FileAttributeReparsePoint | FileAttributeArchive);
+  EXPECT_EQ(GetFileAttributes(u"C:\\App\\dangling"),
+            FileAttributeReparsePoint | FileAttributeArchive);
+  FileAttributeData data;
+  ASSERT_TRUE(GetFileAttributesEx(u"C:\\App\\note", data));
+  EXPECT_EQ(data.size, 0u);
+  // A path through a link still reaches the files, as on Windows.
+  EXPECT_EQ(GetFileAttributes(u"C:\\App\\docs\\letter.txt"), FileAttributeArchive);
+
+  std::map<std::u16string, uint32_t> listed;
+  FindData found;
+  FindHandle find = FindFirstFile(u"C:\\App\\*", found);
+  ASSERT_NE(find, InvalidFindHandle);
+  do
+    listed[found.fileName] = found.attributes;
+  while (FindNextFile(find, found));
+  FindClose(find);
+  EXPECT_EQ(listed[u"docs"], FileAttributeReparsePoint | FileAttributeDirectory);
+  EXPECT_EQ(listed[u"note"], FileAttributeReparsePoint | FileAttributeArchive);
+  EXPECT_EQ(listed.count(u"dangling"), 1u); // listed, so that it can be deleted
+
+  // The link's attributes are its own.
+  EXPECT_TRUE(SetFileAttributes(u"C:\\App\\note", FileAttributeReadOnly | FileAttributeHidden));
+  EXPECT_EQ(GetFileAttributes(u"C:\\App\\note"),
+            FileAttributeReparsePoint | FileAttributeReadOnly | FileAttributeHidden);
+  EXPECT_EQ(GetFileAttributes(u"C:\\User\\note.txt"), FileAttributeArchive);
+  EXPECT_FALSE(DeleteFile(u"C:\\App\\note"));
+  EXPECT_EQ(GetLastError(), ErrorAccessDenied);
+  EXPECT_TRUE(SetFileAttributes(u"C:\\App\\note", FileAttributeNormal));
+
+  EXPECT_FALSE(DeleteFile(u"C:\\App\\docs"));
+  EXPECT_EQ(GetLastError(), ErrorAccessDenied);
+  EXPECT_FALSE(RemoveDirectory(u"C:\\App\\note"));
+  EXPECT_EQ(GetLastError(), ErrorDirectory);
+  // A link to a folder full of files goes at once; the files stay where they are.
+  EXPECT_TRUE(RemoveDirectory(u"C:\\App\\docs"));
+  EXPECT_TRUE(DeleteFile(u"C:\\App\\note"));
+  EXPECT_TRUE(DeleteFile(u"C:\\App\\dangling"));
+  EXPECT_TRUE(RemoveDirectory(u"C:\\App"));
+  EXPECT_EQ(ReadText(c + "/User/Docs/letter.txt"), "dear");
+  EXPECT_EQ(ReadText(c + "/User/note.txt"), "note");
 }
 
 TEST(FileSystem, TempFileNamesAreUniqueAndCreatedEmpty) {

@@ -1,12 +1,17 @@
 // setup-tool pack, list, extract and verify, run as processes.
 #include "tools/run_tool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -126,4 +131,108 @@ TEST_F(PackageCommands, NamesThatWouldLeaveTheFolderAreRefused) {
     EXPECT_NE(r.Err.find("not a file name that stays inside"), std::string::npos) << r.Err;
     EXPECT_FALSE(fs::exists(dir_ / "out")) << name;
   }
+}
+
+// Every target is checked before the first write: names that clash with each other or with
+// what is below DIR, and links on the way, end the run with nothing written and nothing that a
+// link points to touched.
+TEST_F(PackageCommands, ExtractRefusesClashesAndLinksBeforeWritingAnything) {
+  WriteAll(dir_ / "f", "new");
+  WriteAll(dir_ / "victim/letter.txt", "mine");
+  struct Case {
+    const char* what;
+    std::vector<std::string> names; // packed in this order, each holding "new"
+    std::function<void(const fs::path& out)> prepare;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a file that a later name needs as a folder",
+       {"x", "a\\b", "a"},
+       {},
+       "a: a file of the package, but \"a\\b\" needs it as a folder"},
+      {"two spellings of one file",
+       {"a\\b", "a\\.\\b"},
+       {},
+       "which would be written to the same file"},
+      {"a link to a folder on the way",
+       {"x", "docs\\letter.txt"},
+       [&](const fs::path& out) { fs::create_directory_symlink(dir_ / "victim", out / "docs"); },
+       "/docs: is a link; extract does not write through links (docs\\letter.txt)"},
+      {"a link as the file",
+       {"x", "letter.txt"},
+       [&](const fs::path& out) {
+         fs::create_symlink(dir_ / "victim/letter.txt", out / "letter.txt");
+       },
+       "/letter.txt: is a link; extract does not write through links"},
+      {"a file in the way of a folder",
+       {"x", "a\\b"},
+       [](const fs::path& out) { WriteAll(out / "a", "old"); },
+       "/a: exists and is not a folder, but a\\b needs it as one"},
+      {"a folder in the way of a file",
+       {"x", "a"},
+       [](const fs::path& out) { fs::create_directories(out / "a/sub"); },
+       "/a: a folder is in the way of the file a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    if (c.prepare)
+      c.prepare(dir_ / "out");
+    std::vector<std::string> args = {"pack", "c.ipk"};
+    for (const std::string& name : c.names)
+      args.insert(args.end(), {"--name", name + "=f"});
+    ASSERT_EQ(Tool(args).ExitCode, 0);
+    std::vector<std::string> before;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_ / "out"))
+      before.push_back(entry.path().string());
+
+    ToolResult r = Tool({"extract", "c.ipk", "-C", "out"});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+    std::vector<std::string> after;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_ / "out"))
+      after.push_back(entry.path().string());
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(fs::exists(dir_ / "out/x"));
+    EXPECT_EQ(ReadAll(dir_ / "victim/letter.txt"), "mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "victim"), fs::directory_iterator()), 1);
+  }
+}
+
+// A write that fails halfway (a full disk) takes back what the run wrote: the files before it,
+// the folders it made and its temporary files; a file it would have replaced keeps its data.
+TEST_F(PackageCommands, ExtractThatFailsHalfwayLeavesNothingBehind) {
+  const fs::path disk = dir_ / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  WriteAll(disk / "out/keep/same", "old");
+  WriteAll(dir_ / "small", "small");
+  std::string noise(3u << 20, '\0');
+  for (size_t i = 0; i < noise.size(); ++i)
+    noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+  WriteAll(dir_ / "big", noise);
+  ToolResult r = Tool({"pack", "h.ipk", "--level", "0", "--name", "keep\\same=small", "--name",
+                       "new\\deep\\small=small", "--name", "later\\big=big"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+
+  r = Tool({"extract", "h.ipk", "-C", (disk / "out").string()});
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_NE(r.Err.find("nothing was extracted"), std::string::npos) << r.Err;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(disk))
+    left.push_back(entry.path().lexically_relative(disk).generic_string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"out", "out/keep", "out/keep/same"}));
+  EXPECT_EQ(ReadAll(disk / "out/keep/same"), "old");
+  ::umount(disk.c_str());
+
+  // With room enough, the same package replaces the file and writes the others.
+  r = Tool({"extract", "h.ipk", "-C", "room"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(ReadAll(dir_ / "room/keep/same"), "small");
+  EXPECT_EQ(ReadAll(dir_ / "room/later/big"), noise);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "room/new/deep"), fs::directory_iterator()),
+            1);
 }

@@ -7,8 +7,16 @@
 #include "package_input.h"
 #include "platform/text.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -27,7 +35,11 @@ const char* const listUsage = "usage: setup-tool list PKG\n"
 const char* const extractUsage =
     "usage: setup-tool extract PKG [NAME]... -C DIR\n"
     "Writes all files of the package, or the named ones, under DIR; \"\\\" in a name makes\n"
-    "folders. Names that would leave DIR are refused.\n";
+    "folders. Names that would leave DIR are refused, and so is every package whose files\n"
+    "cannot all be written: two names for one file, a file that another name needs as a\n"
+    "folder, a folder in the way of a file, or a link below DIR on the way (links are never\n"
+    "written through). Existing files are replaced. Nothing is written until every name is\n"
+    "checked, and a run that fails leaves nothing it created behind.\n";
 const char* const verifyUsage = "usage: setup-tool verify PKG\n"
                                 "Checks the package: prints \"ok\" (exit 0) or why it is not\n"
                                 "(exit 1).\n";
@@ -197,6 +209,227 @@ fs::path SafeTarget(const fs::path& dir, std::u16string_view name) {
   return result == dir ? fs::path() : result;
 }
 
+// One file to write: the package's item and its path below the root, a component each.
+struct ExtractTarget {
+  TSetupPackageFileTableItem* item;
+  std::vector<std::string> parts;
+  bool existed = false;  // a file of that name was there before: it is replaced
+  std::string temporary; // the name the data is written under first, beside the target
+  bool renamed = false;  // the data is in place under the target's own name
+};
+
+std::string Joined(const fs::path& root, const std::vector<std::string>& parts, size_t count) {
+  fs::path path = root;
+  for (size_t i = 0; i < count; ++i)
+    path /= parts[i];
+  return path.string();
+}
+
+// Two names of the package that would be written to one file, or a file that another name
+// needs as a folder ("a\b" and "a"), would fail or overwrite each other halfway.
+void CheckTargetsAgainstEachOther(const std::vector<ExtractTarget>& targets) {
+  std::map<std::string, const ExtractTarget*> files, folders;
+  for (const ExtractTarget& t : targets) {
+    std::string path;
+    for (size_t i = 0; i < t.parts.size(); ++i) {
+      path += (i ? "/" : "") + t.parts[i];
+      if (i + 1 < t.parts.size())
+        folders.emplace(path, &t);
+    }
+    auto [it, added] = files.emplace(path, &t);
+    if (!added)
+      throw ToolError(Utf8(t.item->Name) + ": the package also holds \"" +
+                      Utf8(it->second->item->Name) + "\", which would be written to the same file");
+  }
+  for (const auto& [path, file] : files)
+    if (auto folder = folders.find(path); folder != folders.end())
+      throw ToolError(Utf8(file->item->Name) + ": a file of the package, but \"" +
+                      Utf8(folder->second->item->Name) + "\" needs it as a folder");
+}
+
+// What is on disk must let every file go in without following a link: each folder on the way
+// is a real folder or missing, and the file itself a regular file (replaced) or missing.
+void CheckTargetOnDisk(const fs::path& root, ExtractTarget& target) {
+  const std::string name = Utf8(target.item->Name);
+  for (size_t i = 1; i <= target.parts.size(); ++i) {
+    const std::string path = Joined(root, target.parts, i);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT)
+        return; // nothing below a missing entry exists
+      throw ToolError(path + ": " + std::strerror(errno));
+    }
+    const bool last = i == target.parts.size();
+    if (S_ISLNK(st.st_mode))
+      throw ToolError(path + ": is a link; extract does not write through links (" + name + ")");
+    if (!last && !S_ISDIR(st.st_mode))
+      throw ToolError(path + ": exists and is not a folder, but " + name + " needs it as one");
+    if (last && S_ISDIR(st.st_mode))
+      throw ToolError(path + ": a folder is in the way of the file " + name);
+    if (last && !S_ISREG(st.st_mode))
+      throw ToolError(path + ": exists and is not a regular file (" + name + ")");
+    target.existed = last;
+  }
+}
+
+class FileDescriptor {
+public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+private:
+  int fd_;
+};
+
+// Writes the chosen files below root so that a failure leaves nothing of this run behind:
+// every file is written under a temporary name first, and only when all are written do they
+// take their names. Folders are walked one component at a time without following links, so
+// that a link put in place after the checks still ends the run instead of being written
+// through.
+class Extraction {
+public:
+  Extraction(fs::path root, std::vector<ExtractTarget>& targets)
+      : root_(std::move(root)), targets_(targets) {}
+
+  void Run(TSetupPackageReader& package) {
+    try {
+      CreateRoot();
+      for (ExtractTarget& t : targets_)
+        WriteTemporary(package, t);
+      for (ExtractTarget& t : targets_)
+        Rename(t);
+    } catch (...) {
+      RollBack();
+      throw;
+    }
+  }
+
+private:
+  [[noreturn]] void Fail(const std::string& path) const {
+    throw ToolError(path + ": " + std::strerror(errno) + "; nothing was extracted");
+  }
+
+  // The missing folders of root itself, made one by one so that each can be removed again.
+  void CreateRoot() {
+    std::vector<fs::path> missing;
+    for (fs::path p = root_; !fs::exists(fs::symlink_status(p)); p = p.parent_path())
+      missing.push_back(p);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (::mkdir(it->c_str(), 0777) != 0)
+        Fail(it->string());
+      createdFolders_.push_back(it->string());
+    }
+    rootFd_ = FileDescriptor(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (rootFd_.get() < 0)
+      Fail(root_.string());
+  }
+
+  // The folder holding target, opened through real folders only; missing ones are created
+  // when create is set.
+  FileDescriptor OpenFolder(const ExtractTarget& target, bool create) {
+    FileDescriptor folder(::dup(rootFd_.get()));
+    for (size_t i = 0; i + 1 < target.parts.size(); ++i) {
+      const char* part = target.parts[i].c_str();
+      constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+      int next = ::openat(folder.get(), part, flags);
+      if (next < 0 && errno == ENOENT && create) {
+        if (::mkdirat(folder.get(), part, 0777) != 0)
+          Fail(Joined(root_, target.parts, i + 1));
+        createdFolders_.push_back(Joined(root_, target.parts, i + 1));
+        next = ::openat(folder.get(), part, flags);
+      }
+      if (next < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+          throw ToolError(Joined(root_, target.parts, i + 1) +
+                          ": is no longer a folder (a link?); nothing was extracted");
+        Fail(Joined(root_, target.parts, i + 1));
+      }
+      folder = FileDescriptor(next);
+    }
+    return folder;
+  }
+
+  void WriteTemporary(TSetupPackageReader& package, ExtractTarget& target) {
+    FileDescriptor folder = OpenFolder(target, true);
+    std::unique_ptr<TMemoryViewStream> view;
+    package.ViewFile(target.item->Name, view);
+    FileDescriptor file;
+    for (unsigned attempt = 0; file.get() < 0; ++attempt) {
+      // Short whatever the target's name, so that any name that fits fits this way too.
+      target.temporary =
+          ".extract-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+      file = FileDescriptor(::openat(folder.get(), target.temporary.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+      if (file.get() < 0 && (errno != EEXIST || attempt > 1000)) {
+        std::string failed =
+            Joined(root_, target.parts, target.parts.size() - 1) + "/" + target.temporary;
+        target.temporary.clear();
+        Fail(failed);
+      }
+    }
+    const uint8_t* data = view->Memory();
+    for (size_t done = 0, size = static_cast<size_t>(view->Size()); done < size;) {
+      ssize_t written = ::write(file.get(), data + done, size - done);
+      if (written < 0 && errno == EINTR)
+        continue;
+      if (written < 0)
+        Fail(Joined(root_, target.parts, target.parts.size()));
+      done += static_cast<size_t>(written);
+    }
+    // A delayed write error (a full disk) shows only when the file is closed.
+    if (::close(file.release()) != 0)
+      Fail(Joined(root_, target.parts, target.parts.size()));
+  }
+
+  void Rename(ExtractTarget& target) {
+    FileDescriptor folder = OpenFolder(target, false);
+    // Renaming replaces a link put there since the checks instead of writing through it.
+    if (::renameat(folder.get(), target.temporary.c_str(), folder.get(),
+                   target.parts.back().c_str()) != 0)
+      Fail(Joined(root_, target.parts, target.parts.size()));
+    target.temporary.clear();
+    target.renamed = true;
+  }
+
+  // Removes what this run made: temporary files, files that were not there before, and the
+  // folders it created (deepest first; one that holds anything else stays). A file it already
+  // replaced cannot be brought back; renames fail only after every file was written, rarely.
+  void RollBack() noexcept {
+    if (rootFd_.get() >= 0) {
+      for (ExtractTarget& t : targets_) {
+        const std::string* name = !t.temporary.empty()      ? &t.temporary
+                                  : t.renamed && !t.existed ? &t.parts.back()
+                                                            : nullptr;
+        if (!name)
+          continue;
+        try {
+          FileDescriptor folder = OpenFolder(t, false);
+          ::unlinkat(folder.get(), name->c_str(), 0);
+        } catch (const std::exception&) {
+          // Its folder is gone or no longer a real folder: nothing of ours to remove there.
+        }
+      }
+    }
+    for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it)
+      ::rmdir(it->c_str());
+  }
+
+  fs::path root_;
+  std::vector<ExtractTarget>& targets_;
+  FileDescriptor rootFd_;
+  std::vector<std::string> createdFolders_;
+};
+
 } // namespace
 
 int CmdExtract(const Args& args) {
@@ -250,22 +483,27 @@ int CmdExtract(const Args& args) {
     }
   }
   fs::path root = fs::absolute(dir).lexically_normal();
-  std::vector<fs::path> targets;
+  std::vector<ExtractTarget> targets;
   for (auto* item : chosen) {
+    // The same name given twice is one file.
+    if (std::any_of(targets.begin(), targets.end(),
+                    [item](const ExtractTarget& t) { return t.item == item; }))
+      continue;
     fs::path target = SafeTarget(root, item->Name);
     if (target.empty())
       throw ToolError(Utf8(item->Name) + ": not a file name that stays inside " + root.string());
-    targets.push_back(target);
+    ExtractTarget t{item, {}};
+    for (const auto& part : target.lexically_relative(root))
+      t.parts.push_back(part.string());
+    targets.push_back(std::move(t));
   }
+  CheckTargetsAgainstEachOther(targets);
+  if (std::error_code error; fs::exists(root, error) && !fs::is_directory(root, error))
+    throw ToolError(root.string() + ": exists and is not a folder");
+  for (ExtractTarget& t : targets)
+    CheckTargetOnDisk(root, t);
 
-  for (size_t i = 0; i < chosen.size(); ++i) {
-    fs::create_directories(targets[i].parent_path());
-    std::unique_ptr<TMemoryViewStream> view;
-    package->ViewFile(chosen[i]->Name, view);
-    TFileStream file(HostPath(targets[i]), fmCreate);
-    if (view->Size() > 0)
-      file.WriteBuffer(view->Memory(), static_cast<size_t>(view->Size()));
-  }
+  Extraction(root, targets).Run(*package);
   return 0;
 }
 

@@ -76,6 +76,8 @@ void TZUTSearch::SearchFolder(const std::u16string& folder) {
   std::vector<std::u16string> folders;
   auto info = TZUTFindFileInfo::FindFirst(folder, Masks, fksAll);
   for (bool more = info != nullptr; more && Active; more = info->FindNext()) {
+    if (info->IsLink())
+      continue;
     if (info->Kind == fkFile)
       Receiver.Add(info->FullPath());
     else if (Recursive)

@@ -2,6 +2,10 @@
 //
 // Entries named "." or "..", and entries with the system attribute, are never reported. A
 // folder that cannot be listed reports no entries. Objects are used by one thread at a time.
+//
+// A link (a reparse point: symbolic link or junction) inside a folder is not part of the tree:
+// what it points to may be anyone's files anywhere. A listing reports it, marked by IsLink,
+// so that a caller can remove the link itself; a search neither reports it nor goes into it.
 #pragma once
 
 #include "platform/file_system.h"
@@ -37,6 +41,8 @@ public:
   void FindClose();
   // Path + Name.
   std::u16string FullPath() const { return Path + Name; }
+  // Whether the entry is a link (Kind tells whether to a folder) rather than the real thing.
+  bool IsLink() const { return (Data.attributes & platform::FileAttributeReparsePoint) != 0; }
 
   std::u16string Name;
   TZUTFileKind Kind = fkFile;
@@ -52,7 +58,8 @@ private:
 };
 
 // A search of a folder: every file found goes to the receiver as its full path, the files of
-// a folder first, then (when recursive) its subfolders in natural order.
+// a folder first, then (when recursive) its subfolders in natural order. The root given is
+// searched even when it is a link (the caller chose it); links below it are left out.
 class TZUTSearch {
 public:
   // May this folder (full path with "\") be searched? No event means yes.

@@ -248,6 +248,8 @@ bool DirectoryCopy(std::u16string_view source, std::u16string_view target,
   std::u16string to = IncludeTrailingDelimiter(target);
   auto info = TZUTFindFileInfo::FindFirst(from, masks, fksAll);
   for (bool more = info != nullptr; more && result; more = info->FindNext()) {
+    if (info->IsLink())
+      continue;
     if (!ForceDirectories(to)) {
       result = false;
     } else if (info->Kind == fkFile) {
@@ -268,6 +270,12 @@ bool DirectoryRemove(std::u16string_view path) {
 }
 
 bool DirectoryDelete(std::u16string_view path, bool recursive) {
+  // Listing a link's contents would list what it points to: the link goes, its target stays.
+  const std::u16string entry = WithoutTrailingDelimiter(path);
+  int32_t attributes = entry.ends_with(u':') ? -1 : GetFileAttr(entry);
+  if (attributes != -1 && (attributes & platform::FileAttributeReparsePoint))
+    return attributes & platform::FileAttributeDirectory ? DirectoryRemove(entry)
+                                                         : FileDelete(entry);
   std::u16string folder = IncludeTrailingDelimiter(path);
   bool ok = true;
   auto info = TZUTFindFileInfo::FindFirst(folder, {}, fksAll);
@@ -314,7 +322,8 @@ bool IsExtInMaskList(std::u16string_view masks, std::u16string_view extension) {
 void EnumFiles(std::u16string_view folder, std::u16string_view masks, TZUTStringList& receiver) {
   auto info = TZUTFindFileInfo::FindFirst(IncludeTrailingDelimiter(folder), masks, fksFiles);
   for (bool more = info != nullptr; more; more = info->FindNext())
-    receiver.Add(info->FullPath());
+    if (!info->IsLink())
+      receiver.Add(info->FullPath());
 }
 
 bool IsPathInFolder(std::u16string_view path, std::u16string_view folder, bool orSame) {

@@ -67,13 +67,15 @@ int64_t FileSize(std::u16string_view path);
 bool FileCopy(std::u16string_view source, std::u16string_view target, bool failIfExists);
 // Copies the files of source (those in the mask list, all when it is empty) into target,
 // creating target as needed and overwriting; subfolders too when recursive. False at the
-// first failure, or when source is no folder.
+// first failure, or when source is no folder. Links inside source are not copied, neither
+// they nor what they point to (file_search.h).
 bool DirectoryCopy(std::u16string_view source, std::u16string_view target,
                    std::u16string_view masks, bool recursive);
 bool FileDelete(std::u16string_view path);
 bool DirectoryRemove(std::u16string_view path); // empty folders only
 // Deletes the files of the folder (and, when recursive, its subfolders the same way), then
-// the folder; stops at the first failure. True when the folder itself was removed.
+// the folder; stops at the first failure. True when the folder itself was removed. A link,
+// given or met inside, is removed as a link: what it points to is never touched.
 bool DirectoryDelete(std::u16string_view path, bool recursive);
 // Creates the folder and its missing parents; every error gives false.
 bool ForceDirectories(std::u16string_view path);
@@ -90,7 +92,8 @@ bool IsPathInFolder(std::u16string_view path, std::u16string_view folder, bool o
 // Whether the mask list ("*.zip;*.exe;") holds "*" + extension + ";", ignoring case. A list
 // shorter than three characters or an empty extension gives false.
 bool IsExtInMaskList(std::u16string_view masks, std::u16string_view extension);
-// Appends the full path of every file directly in folder whose extension is in masks.
+// Appends the full path of every file directly in folder whose extension is in masks; links
+// to files are left out.
 void EnumFiles(std::u16string_view folder, std::u16string_view masks, TZUTStringList& receiver);
 
 } // namespace zut

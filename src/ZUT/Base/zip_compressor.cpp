@@ -323,13 +323,19 @@ void TZUTZipCompressor::CompressLarge(size_t index, platform::FileHandle file, u
 void TZUTZipCompressor::Compress(size_t index, Helper& helper) {
   const ZipSource& source = files_[index];
   try {
+    // Asked before opening, which would follow a link: an archive holds the files of the
+    // folder it saves, never what a link there points to.
+    platform::FileAttributeData attributes;
+    if (!platform::GetFileAttributesEx(ExtendedLengthPath(source.FileName), attributes))
+      return Emit(index, FailedPiece(source, platform::GetLastError()));
+    if (attributes.attributes & platform::FileAttributeReparsePoint)
+      return Emit(index,
+                  FailedPiece(source, 0, u"The file is a link; what it points to is not archived"));
     SourceFile file(source.FileName);
     if (file.Handle() == platform::InvalidFileHandle)
       return Emit(index, FailedPiece(source, platform::GetLastError()));
     int64_t size = 0;
-    platform::FileAttributeData attributes;
-    if (!platform::GetFileSize(file.Handle(), size) ||
-        !platform::GetFileAttributesEx(ExtendedLengthPath(source.FileName), attributes))
+    if (!platform::GetFileSize(file.Handle(), size))
       return Emit(index, FailedPiece(source, platform::GetLastError()));
     // Classic zip records sizes in 32 bits; 0xFFFFFFFF itself marks Zip64 values.
     if (size >= 0xFFFFFFFF)

@@ -47,12 +47,12 @@ public:
   TZUTZipWriter& operator=(const TZUTZipWriter&) = delete;
 
   // Adds the files in list order. Each file is opened for reading with others denied write
-  // access. onAdded(index) runs on the calling thread once file index is in the archive.
-  // A file that fails raises EZipAddError after every earlier file is in the archive; later
-  // files are not added, and the archive stays valid once closed. The archive is classic zip:
-  // a file of 4 GB or more, a 65,535th entry and an archive that would reach 4 GB fail the same
-  // way, as does a failure to write the archive (with the system's error). After Close:
-  // EInvalidOperation.
+  // access; a source that is a link fails, so that no link's target lands in an archive.
+  // onAdded(index) runs on the calling thread once file index is in the archive. A file that fails
+  // raises EZipAddError after every earlier file is in the archive; later files are not added, and
+  // the archive stays valid once closed. The archive is classic zip: a file of 4 GB or more, a
+  // 65,535th entry and an archive that would reach 4 GB fail the same way, as does a failure to
+  // write the archive (with the system's error). After Close: EInvalidOperation.
   void AddFiles(const std::vector<ZipSource>& files,
                 const std::function<void(size_t index)>& onAdded = {});
   // Writes the central directory and closes the file; raises EOSError on a write failure.

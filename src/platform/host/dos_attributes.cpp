@@ -76,6 +76,37 @@ bool WriteRecord(const std::string& hostPath, const struct stat& st,
   return false;
 }
 
+// Whether the link at hostPath points to a folder; a dangling link counts as a link to a file.
+bool LinksToFolder(const std::string& hostPath) {
+  struct stat target;
+  return ::stat(hostPath.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+}
+
+// A link has no permission bits or extended attributes of its own that Linux lets anyone
+// set, and reading those of the path would read its target's: its record always lives in the
+// table, under the link's own device and inode.
+uint32_t GetLinkAttributes(const std::string& hostPath, const struct stat& st) {
+  bool folder = LinksToFolder(hostPath);
+  uint32_t attributes =
+      uint32_t{FileAttributeReparsePoint} | (folder ? uint32_t{FileAttributeDirectory} : 0u);
+  if (std::optional<uint32_t> record = FallbackTable().Read(st.st_dev, st.st_ino))
+    attributes |= *record & FolderRecordMask;
+  else if (!folder)
+    attributes |= FileAttributeArchive;
+  return attributes;
+}
+
+bool SetLinkAttributes(const std::string& hostPath, const struct stat& st, uint32_t attributes) {
+  bool folder = LinksToFolder(hostPath);
+  uint32_t record = attributes & FolderRecordMask;
+  bool isDefault = folder ? record == 0 : record == FileAttributeArchive;
+  if (FallbackTable().Write(st.st_dev, st.st_ino,
+                            isDefault ? std::nullopt : std::optional<uint32_t>(record)))
+    return true;
+  SetLastErrorFromErrno(hostPath);
+  return false;
+}
+
 std::string ReadAll(int fd) {
   std::string text;
   char buffer[4096];
@@ -88,6 +119,8 @@ std::string ReadAll(int fd) {
 } // namespace
 
 uint32_t GetHostAttributes(const std::string& hostPath, const struct stat& st) {
+  if (S_ISLNK(st.st_mode))
+    return GetLinkAttributes(hostPath, st);
   bool folder = S_ISDIR(st.st_mode);
   uint32_t attributes = folder ? uint32_t{FileAttributeDirectory} : 0u;
   std::optional<uint32_t> record = ReadRecord(hostPath, st);
@@ -101,6 +134,8 @@ uint32_t GetHostAttributes(const std::string& hostPath, const struct stat& st) {
 }
 
 bool SetHostAttributes(const std::string& hostPath, const struct stat& st, uint32_t attributes) {
+  if (S_ISLNK(st.st_mode))
+    return SetLinkAttributes(hostPath, st, attributes);
   bool folder = S_ISDIR(st.st_mode);
   if (!folder) {
     mode_t mode = st.st_mode & 07777;
@@ -118,6 +153,10 @@ bool SetHostAttributes(const std::string& hostPath, const struct stat& st, uint3
 }
 
 void ResetHostAttributes(const std::string& hostPath, const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) {
+    ForgetHostAttributes(st);
+    return;
+  }
   if (ReadRecord(hostPath, st))
     WriteRecord(hostPath, st, std::nullopt);
 }

@@ -7,6 +7,10 @@
 // root instead (AttributeTable), keyed by device and inode; the file operations of this
 // backend drop a file's row when they delete or recreate it.
 //
+// A symbolic link (st from lstat) is a reparse point with attributes of its own, kept in the
+// table whatever the file system: Linux lets no one set extended attributes on a link, and
+// those of its path are its target's.
+//
 // Host backend only. Thread-safe; the table is safe for several processes.
 #pragma once
 
@@ -17,7 +21,8 @@
 
 namespace platform::host {
 
-// The Windows attributes of a host file (st is its stat), Normal when it has none.
+// The Windows attributes of a host file (st is its stat, or its lstat for the link itself),
+// Normal when it has none.
 uint32_t GetHostAttributes(const std::string& hostPath, const struct stat& st);
 // Sets read-only, hidden, system and archive; false with the last error set on failure.
 bool SetHostAttributes(const std::string& hostPath, const struct stat& st, uint32_t attributes);

@@ -48,6 +48,7 @@ bool StatPath(const std::string& hostPath, struct stat& st) {
   return false;
 }
 
+// st is the entry's own lstat: a link reports its own times and no size, as on Windows.
 void FillAttributeData(const std::string& hostPath, const struct stat& st,
                        FileAttributeData& data) {
   data.attributes = host::GetHostAttributes(hostPath, st);
@@ -55,9 +56,10 @@ void FillAttributeData(const std::string& hostPath, const struct stat& st,
   data.lastAccessTime = ToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
   data.creationTime = data.lastWriteTime;
   struct statx sx;
-  if (::statx(AT_FDCWD, hostPath.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+  if (::statx(AT_FDCWD, hostPath.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) == 0 &&
+      (sx.stx_mask & STATX_BTIME))
     data.creationTime = ToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
-  data.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  data.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
 // Windows' wildcard match, ignoring case: "*" any run, "?" one character.
@@ -155,7 +157,7 @@ bool CopyData(int from, int to) {
 uint32_t GetFileAttributes(std::u16string_view path) {
   std::string hostPath;
   struct stat st;
-  if (!host::MapToHostPath(path, hostPath) || !StatPath(hostPath, st))
+  if (!MapAndLstat(path, hostPath, st))
     return InvalidFileAttributes;
   return host::GetHostAttributes(hostPath, st);
 }
@@ -163,7 +165,7 @@ uint32_t GetFileAttributes(std::u16string_view path) {
 bool GetFileAttributesEx(std::u16string_view path, FileAttributeData& data) {
   std::string hostPath;
   struct stat st;
-  if (!host::MapToHostPath(path, hostPath) || !StatPath(hostPath, st))
+  if (!MapAndLstat(path, hostPath, st))
     return false;
   FillAttributeData(hostPath, st, data);
   return true;
@@ -172,7 +174,7 @@ bool GetFileAttributesEx(std::u16string_view path, FileAttributeData& data) {
 bool SetFileAttributes(std::u16string_view path, uint32_t attributes) {
   std::string hostPath;
   struct stat st;
-  if (!host::MapToHostPath(path, hostPath) || !StatPath(hostPath, st))
+  if (!MapAndLstat(path, hostPath, st))
     return false;
   return host::SetHostAttributes(hostPath, st, attributes);
 }
@@ -210,8 +212,8 @@ FindHandle FindFirstFile(std::u16string_view pattern, FindData& data) {
       continue;
     std::string hostPath = hostFolder + "/" + name;
     struct stat st;
-    if (::stat(hostPath.c_str(), &st) != 0)
-      continue; // a dangling link or an entry that vanished meanwhile
+    if (::lstat(hostPath.c_str(), &st) != 0)
+      continue; // an entry that vanished meanwhile
     FindData found;
     FillAttributeData(hostPath, st, found);
     found.fileName = std::move(wide);
@@ -366,9 +368,8 @@ bool DeleteFile(std::u16string_view path) {
   struct stat st;
   if (!MapAndLstat(path, hostPath, st))
     return false;
-  if (S_ISDIR(st.st_mode))
-    return Fail(ErrorAccessDenied);
-  if (!S_ISLNK(st.st_mode) && (host::GetHostAttributes(hostPath, st) & FileAttributeReadOnly))
+  uint32_t attributes = host::GetHostAttributes(hostPath, st);
+  if (attributes & (FileAttributeDirectory | FileAttributeReadOnly))
     return Fail(ErrorAccessDenied);
   host::ShareAccess hold;
   if (!HoldForDelete(st, hold))
@@ -402,11 +403,13 @@ bool RemoveDirectory(std::u16string_view path) {
   struct stat st;
   if (!MapAndLstat(path, hostPath, st))
     return false;
-  if (!S_ISDIR(st.st_mode))
+  uint32_t attributes = host::GetHostAttributes(hostPath, st);
+  if (!(attributes & FileAttributeDirectory))
     return Fail(ErrorDirectory);
-  if (host::GetHostAttributes(hostPath, st) & FileAttributeReadOnly)
+  if (attributes & FileAttributeReadOnly)
     return Fail(ErrorAccessDenied);
-  if (::rmdir(hostPath.c_str()) != 0) {
+  // A link to a folder goes as a link: removing it never touches what it points to.
+  if (S_ISLNK(st.st_mode) ? ::unlink(hostPath.c_str()) != 0 : ::rmdir(hostPath.c_str()) != 0) {
     host::SetLastErrorFromErrno(hostPath);
     return false;
   }

@@ -1,4 +1,5 @@
 #include "ZUT/Base/exceptions.h"
+#include "ZUT/Base/file_search.h"
 #include "ZUT/Base/file_system.h"
 #include "ZUT/Base/string_list.h"
 #include "platform/errors.h"
@@ -7,9 +8,12 @@
 #include "platform/text.h"
 #include "support/temp_machine.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace zut;
 
@@ -199,6 +203,93 @@ TEST(Folders, ForceCopyAndDelete) {
   EXPECT_TRUE(DirectoryDelete(u"C:\\Dst\\All", true));
   EXPECT_FALSE(DirectoryExists(u"C:\\Dst\\All"));
   EXPECT_FALSE(DirectoryRemove(u"C:\\Dst"));
+}
+
+// What a folder walk leaves or finds when the folder holds links to a user's folder and file.
+// Whatever the walk, the user's files are all still there.
+TEST(FileSystemWalks, NoneGoesThroughALink) {
+  namespace fs = std::filesystem;
+  using Names = std::vector<std::string>;
+  // Everything below folder without following links, "/" between names, sorted.
+  auto tree = [](const std::string& folder) {
+    Names names;
+    if (fs::exists(folder))
+      for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(entry.path().lexically_relative(folder).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto lines = [](const TZUTStringList& list) {
+    Names names;
+    for (int i = 0; i < list.Count(); ++i)
+      names.push_back(platform::Utf16ToUtf8(list[i]));
+    return names;
+  };
+  struct Case {
+    const char* what;
+    std::function<Names(const std::string& c)> run; // what it left or found
+    Names expected;
+  };
+  const Case cases[] = {
+      {"deleting the folder",
+       [&](const std::string& c) {
+         EXPECT_TRUE(DirectoryDelete(u"C:\\App", true));
+         return tree(c + "/App");
+       },
+       {}},
+      {"deleting the link to a folder itself",
+       [&](const std::string& c) {
+         EXPECT_TRUE(DirectoryDelete(u"C:\\App\\!Backup\\docs\\", true));
+         return tree(c + "/App");
+       },
+       {"!Backup", "!Backup/note", "Sub", "Sub/own2.txt", "own.txt"}},
+      {"deleting the link to a file itself",
+       [&](const std::string& c) {
+         EXPECT_TRUE(DirectoryDelete(u"C:\\App\\!Backup\\note", true));
+         return tree(c + "/App");
+       },
+       {"!Backup", "!Backup/docs", "Sub", "Sub/own2.txt", "own.txt"}},
+      {"copying the folder",
+       [&](const std::string& c) {
+         EXPECT_TRUE(DirectoryCopy(u"C:\\App", u"C:\\Copy", u"", true));
+         return tree(c + "/Copy");
+       },
+       {"Sub", "Sub/own2.txt", "own.txt"}},
+      {"searching the folder",
+       [&](const std::string&) {
+         TZUTStringList found;
+         TZUTSearch search(found);
+         search.SetPath(u"C:\\App");
+         search.Start(true);
+         return lines(found);
+       },
+       {"C:\\App\\own.txt", "C:\\App\\Sub\\own2.txt"}},
+      {"listing the files of a folder",
+       [&](const std::string&) {
+         TZUTStringList found;
+         EnumFiles(u"C:\\App\\!Backup", u"", found);
+         EnumFiles(u"C:\\App\\!Backup", u"*.txt;", found);
+         return lines(found);
+       },
+       {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TempMachine machine;
+    const std::string c = machine.DriveC();
+    WriteText(c + "/Users/user/Documents/letter.txt", "dear");
+    WriteText(c + "/Users/user/Documents/Old/draft.txt", "draft");
+    WriteText(c + "/Users/user/note.txt", "note");
+    WriteText(c + "/App/own.txt", "1");
+    WriteText(c + "/App/Sub/own2.txt", "2");
+    fs::create_directories(c + "/App/!Backup");
+    fs::create_directory_symlink(c + "/Users/user/Documents", c + "/App/!Backup/docs");
+    fs::create_symlink(c + "/Users/user/note.txt", c + "/App/!Backup/note");
+
+    EXPECT_EQ(k.run(c), k.expected);
+    EXPECT_EQ(tree(c + "/Users/user/Documents"), (Names{"Old", "Old/draft.txt", "letter.txt"}));
+    EXPECT_TRUE(fs::exists(c + "/Users/user/note.txt"));
+  }
 }
 
 TEST(TempFiles, NamesFromThePrefixInTheTemporaryFolder) {

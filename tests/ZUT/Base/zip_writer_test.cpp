@@ -146,18 +146,23 @@ TEST_F(ZipWriterTest, AFileThatCannotBeOpenedFailsAfterTheFilesBeforeIt) {
   std::string before = Put("before.txt", "kept");
   std::string failing = Put("held.dat", Text(12345));
   std::string after = Put("after.txt", "not reached");
+  // A link to a file elsewhere: archiving it would copy what it points to.
+  fs::create_symlink(failing, Dir() + "/src/link.dat");
   struct Case {
     const char* what;
-    bool hold; // else the file is missing
+    const char* source;
+    bool hold;
     uint32_t code;
     int64_t size;
+    std::u16string message; // empty: the system's message for code
   } cases[] = {
-      {"held for writing", true, platform::ErrorSharingViolation, 12345},
-      {"missing", false, platform::ErrorFileNotFound, 0},
+      {"held for writing", "held.dat", true, platform::ErrorSharingViolation, 12345, u""},
+      {"missing", "missing.dat", false, platform::ErrorFileNotFound, 0, u""},
+      {"a link", "link.dat", false, 0, 0, u"The file is a link; what it points to is not archived"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::u16string path = U16(c.hold ? failing : Dir() + "/src/missing.dat");
+    std::u16string path = U16(Dir() + "/src/" + c.source);
     // Another program writing the file, allowing others to read it.
     platform::FileHandle held = platform::InvalidFileHandle;
     if (c.hold) {
@@ -178,7 +183,7 @@ TEST_F(ZipWriterTest, AFileThatCannotBeOpenedFailsAfterTheFilesBeforeIt) {
         EXPECT_EQ(e.FileName, path);
         EXPECT_EQ(e.Size, c.size);
         EXPECT_EQ(e.OsErrorCode, c.code);
-        EXPECT_EQ(e.Message(), EOSError(c.code).Message());
+        EXPECT_EQ(e.Message(), c.message.empty() ? EOSError(c.code).Message() : c.message);
       }
     } // no Close: the destructor writes what was added
     if (held != platform::InvalidFileHandle)
