@@ -43,6 +43,10 @@ TSetupProtectedFolders::TSetupProtectedFolders() {
     folders_.push_back(path);
     if (id == CsidlProgramFiles)
       folders_.push_back(zut::NativeProgramFilesFolder(path));
+    // On 64-bit Windows this 32-bit program's system folder is "SysWOW64"; the native one,
+    // "System32", is the system's all the same.
+    if (id == CsidlWindows)
+      folders_.push_back(zut::IncludeTrailingDelimiter(path) + u"System32");
   }
   folders_.push_back(GetSystemDirectory());
   try {

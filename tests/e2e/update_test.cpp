@@ -498,9 +498,16 @@ TEST_F(UpdateTest, UpdateOfVersion3InThisProcessCarriesTheProfileOverUnderNewNam
   EXPECT_EQ(config.ReadInteger(u"System", u"Version", 0), 5030);
   EXPECT_EQ(Registered(u"KOVA3", u"InstallPath"), u"");
   EXPECT_EQ(Registered(u"KOVA", u"InstallPath"), Dest);
-  EXPECT_TRUE(Shortcuts().empty());
-  EXPECT_TRUE(
-      ElevatorCalls().empty()); // version 3 had no integration program, the update runs none
+  // Version 3's shortcuts and context menu went with it: the new copy gets its own, as after
+  // a fresh install, although the run is an update.
+  const std::map<std::string, std::string> newShortcuts = Shortcuts();
+  ASSERT_FALSE(newShortcuts.empty());
+  for (const auto& [file, content] : newShortcuts)
+    EXPECT_EQ(file.find("KOVA3"), std::string::npos) << file;
+  const std::vector<std::u16string> calls = ElevatorCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_NE(calls.back().find(u"/REG=M1"), std::u16string::npos)
+      << platform::Utf16ToUtf8(calls.back());
 }
 
 TEST_F(UpdateTest, SilentRunOverAVersionItCannotUpdateInstallsAfresh) {
