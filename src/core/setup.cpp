@@ -87,7 +87,10 @@ void TSetup::ParseCommandLine(std::u16string_view commandLine) {
 void TSetup::SetDestPath(std::u16string_view path) {
   if (path == destPath_)
     return;
-  destPath_ = NormalizeDestPath(path);
+  // The uninstaller names a folder that exists, by its own location: taken as it is. An
+  // install's folder is yet to be made and gets the names Windows will give it.
+  destPath_ = mode_ == smInstall ? NormalizeDestPath(path)
+                                 : zut::IncludeTrailingDelimiter(zut::ExpandLongPath(path));
   productInfo_->LoadInstalledInfo();
   if (productInfo_->CanUpdate())
     flags_ |= FlagBit(sfUpdate);

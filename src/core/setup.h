@@ -80,9 +80,10 @@ public:
   TSetup& operator=(const TSetup&) = delete;
 
   void ParseCommandLine(std::u16string_view commandLine);
-  // Normalises the folder (NormalizeDestPath: full path for ".\", long form for "~", names
-  // cleaned as Windows cleans them, trailing "\"), reads the product installed there and
-  // re-evaluates sfUpdate and sfPortable. Nothing happens when path equals DestPath exactly.
+  // Normalises the folder (full path for ".\", long form for "~", trailing "\"; for an
+  // install also the names cleaned as Windows cleans them, NormalizeDestPath), reads the
+  // product installed there and re-evaluates sfUpdate and sfPortable. Nothing happens when
+  // path equals DestPath exactly.
   void SetDestPath(std::u16string_view path);
   // Why an install cannot go into DestPath, as the text of the error box in the run's
   // language: "Common"/"ED2" for a folder Windows cannot hold as written, "Common"/"ED1" for

@@ -5,7 +5,9 @@
 // queued together with the folders this empties.
 //
 // Nothing is deleted before the archive is complete: every failure up to and including the
-// backup and the update tasks leaves the old installation's files where they are.
+// backup and the update tasks leaves the old installation's files where they are. A folder
+// that holds no installed copy is nobody's old installation: its files are neither archived
+// nor deleted, only the files the run installs are replaced.
 //
 // Threading: Execute runs on the setup thread; BuildSummary on the main thread.
 #pragma once

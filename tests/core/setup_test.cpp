@@ -292,6 +292,10 @@ TEST_F(SetupTest, DestinationNamesLoseWhatWindowsDropsAndKeepWhatItForbids) {
     s.SetDestPath(c.typed);
     EXPECT_EQ(s.DestPath(), c.stored) << platform::Utf16ToUtf8(c.typed);
   }
+  // The uninstaller's folder exists under the name it has: taken as it is.
+  TSetup& uninstall = Create(u"", {}, {{u"Uninstall.ini", ""}});
+  uninstall.SetDestPath(u"C:\\ KOVA\\");
+  EXPECT_EQ(uninstall.DestPath(), u"C:\\ KOVA\\");
 }
 
 TEST_F(SetupTest, StartRefusesAProtectedDestinationOrOneWindowsCannotHold) {

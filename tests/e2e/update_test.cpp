@@ -363,6 +363,32 @@ TEST_F(UpdateTest, BackupFailuresLeaveTheOldCopyWhole) {
   EXPECT_EQ(Tree(Host(profile)), profileBefore);
 }
 
+TEST_F(UpdateTest, AnOlderSetupOverNewerBackupsKeepsItsOwnArchive) {
+  // Three backups made by 5.03, whose names sort after the 4.50 run's own.
+  ASSERT_NO_FATAL_FAILURE(InstallOld("4.50"));
+  const std::string backupFolder = Host(std::u16string(Dest) + u"!Backup\\");
+  fs::create_directories(backupFolder);
+  for (const char* stamp : {"2025.01.01 10-00-00", "2025.02.01 10-00-00", "2025.03.01 10-00-00"})
+    std::ofstream(backupFolder + "/z Before install 5.03 [" + stamp + "].zip") << "older backup";
+  fs::create_directories(Host(Dest) + "/Docs");
+  std::ofstream(Host(Dest) + "/Docs/Mine.txt") << "the user's";
+
+  EXPECT_TRUE(Run("4.50", std::string(DestArgument) + " /SILENT").empty());
+
+  // The run's archive stays and holds the user's file, which the run removed from the folder;
+  // the oldest of the others made way for it.
+  EXPECT_FALSE(fs::exists(Host(Dest) + "/Docs/Mine.txt"));
+  const std::vector<fs::path> backups = Backups();
+  std::vector<std::string> names;
+  for (const fs::path& backup : backups)
+    names.push_back(backup.filename().string());
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0].rfind("z Before install 4.50 [", 0), 0u) << names[0];
+  EXPECT_EQ(names[1], "z Before install 5.03 [2025.02.01 10-00-00].zip");
+  EXPECT_EQ(names[2], "z Before install 5.03 [2025.03.01 10-00-00].zip");
+  EXPECT_TRUE(CheckedEntries(backups[0]).contains("Program/Docs/Mine.txt"));
+}
+
 TEST_F(UpdateTest, SilentRunOverVersion450UpdatesItAndKeepsTheUsersFiles) {
   ASSERT_NO_FATAL_FAILURE(InstallOld("4.50"));
   const std::vector<std::u16string> elevatorCalls = ElevatorCalls();
