@@ -6,7 +6,9 @@
 #include "ZUT/Base/format.h"
 #include "ZUT/Base/message_window.h"
 #include "ZUT/Base/strings.h"
+#include "core/setup_dest_path.h"
 #include "core/setup_errors.h"
+#include "core/setup_protected_folders.h"
 
 #include <algorithm>
 #include <cstring>
@@ -85,7 +87,10 @@ void TSetup::ParseCommandLine(std::u16string_view commandLine) {
 void TSetup::SetDestPath(std::u16string_view path) {
   if (path == destPath_)
     return;
-  destPath_ = zut::IncludeTrailingDelimiter(zut::ExpandLongPath(path));
+  // The uninstaller names a folder that exists, by its own location: taken as it is. An
+  // install's folder is yet to be made and gets the names Windows will give it.
+  destPath_ = mode_ == smInstall ? NormalizeDestPath(path)
+                                 : zut::IncludeTrailingDelimiter(zut::ExpandLongPath(path));
   productInfo_->LoadInstalledInfo();
   if (productInfo_->CanUpdate())
     flags_ |= FlagBit(sfUpdate);
@@ -94,6 +99,32 @@ void TSetup::SetDestPath(std::u16string_view path) {
   if (HasFlag(sfUpdate) && productInfo_->IsInstalledPortable())
     flags_ |= FlagBit(sfPortable);
   CheckFlags();
+}
+
+std::u16string TSetup::DestPathError() const {
+  switch (CheckDestPath(destPath_, TSetupProtectedFolders())) {
+  case TDestPathProblem::None:
+    return {};
+  case TDestPathProblem::Invalid:
+    return LanguageMessage(u"ED2",
+                           u"Setup cannot install into the folder %s. It is not a full path, or "
+                           u"a folder name in it holds characters that Windows does not allow "
+                           u"(: * ? \" < > | or control characters). Choose another folder.");
+  case TDestPathProblem::Protected:
+    break;
+  }
+  return LanguageMessage(u"ED1", u"Setup cannot install into the folder %s. It is, or it holds, "
+                                 u"a folder of Windows, of the installed programs or of a user, "
+                                 u"whose files must stay apart from those of $NAME. Choose a "
+                                 u"folder of its own for $NAME.");
+}
+
+std::u16string TSetup::LanguageMessage(std::u16string_view key, std::u16string_view english) const {
+  std::u16string text = resources_->GetString(u"Common", key);
+  // Language files made before the text existed do not have it.
+  if (text.empty())
+    text = resources_->ExpandVariables(english);
+  return zut::Format(text, {destPath_});
 }
 
 bool TSetup::CheckFlags() {
@@ -203,6 +234,13 @@ void TSetup::Start(bool wait) {
     return;
   if (destPath_.empty())
     throw EInstallerInstallError(u"DestPath is empty");
+  // Here, as both the silent run and the wizard's progress page pass through it before the
+  // first action touches the folder.
+  if (mode_ == smInstall) {
+    const std::u16string error = DestPathError();
+    if (!error.empty())
+      throw EInstallerInstallError(error);
+  }
   CheckFlags();
   // The worker lives in its own unit, which registers its class; a program built without
   // that unit cannot run actions at all.

@@ -80,10 +80,15 @@ public:
   TSetup& operator=(const TSetup&) = delete;
 
   void ParseCommandLine(std::u16string_view commandLine);
-  // Normalises the folder (full path for ".\", long form for "~", trailing "\"), reads the
+  // Normalises the folder (full path for ".\", long form for "~", trailing "\"; for an
+  // install also the names cleaned as Windows cleans them, NormalizeDestPath), reads the
   // product installed there and re-evaluates sfUpdate and sfPortable. Nothing happens when
   // path equals DestPath exactly.
   void SetDestPath(std::u16string_view path);
+  // Why an install cannot go into DestPath, as the text of the error box in the run's
+  // language: "Common"/"ED2" for a folder Windows cannot hold as written, "Common"/"ED1" for
+  // a protected folder (TSetupProtectedFolders) or one that holds one. Empty when it can.
+  std::u16string DestPathError() const;
   // Drops sfUpdate without an updatable copy and sfPortable inside Program Files; returns
   // IsProgramFilesPath.
   bool CheckFlags();
@@ -109,7 +114,8 @@ public:
   void DispatchNotification(int32_t code, intptr_t param);
 
   // Starts the worker (once; later calls do nothing), and with wait returns when it ended.
-  // Raises EInstallerInstallError "DestPath is empty".
+  // Raises EInstallerInstallError "DestPath is empty", and for an install the text of
+  // DestPathError, before any action runs.
   void Start(bool wait);
   // Terminates the worker and waits for it.
   void FreeThread();
@@ -134,6 +140,9 @@ public:
 
 private:
   friend void AddError(std::u16string_view text);
+  // The language text "Common"/key (english when the language files lack it) with DestPath
+  // in place of its %s.
+  std::u16string LanguageMessage(std::u16string_view key, std::u16string_view english) const;
   platform::LResult WindowProc(platform::WindowHandle window, uint32_t message,
                                platform::WParam wParam, platform::LParam lParam);
 

@@ -6,6 +6,7 @@
 #include "ZUT/Base/format.h"
 #include "ZUT/Base/shell.h"
 #include "ZUT/Base/string_list.h"
+#include "ZUT/Base/strings.h"
 #include "ZUT/Base/zip_writer.h"
 #include "core/setup.h"
 #include "core/setup_errors.h"
@@ -14,11 +15,13 @@
 #include "core/setup_resources.h"
 #include "core/setup_script.h"
 #include "core/summary_builder.h"
+#include "platform/file_system.h"
 #include "platform/system.h"
 #include "product/product_info_kova.h"
 #include "product/setup_helper.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -78,6 +81,8 @@ std::u16string TSetupActionPrepare::GetBackupFileName() {
 
 void TSetupActionPrepare::Execute() {
   Processed = 0;
+  Archive.clear();
+  InstalledCopy = TProductInfoKOVA::HoldsInstalledCopy(DestPath());
   TZUTStringList removal;
   Profiles.Populate();
   CreateUpdateTasks();
@@ -100,7 +105,7 @@ void TSetupActionPrepare::CreateUpdateTasks() {
     for (int i = 0; i < Profiles.Count(); ++i)
       Tasks.push_back(std::make_unique<TSetupUpdateTaskUpdateConfigs>(Profiles.Items(i)));
   }
-  if (!Setup().HasFlag(sfPortable) && (!update || ProductInfo().GetInstalledVersion() < 4000)) {
+  if (TProductInfoKOVA::ReplacesOldIntegration()) {
     Tasks.push_back(std::make_unique<TSetupUpdateTaskRemoveShellMenu>());
     Tasks.push_back(std::make_unique<TSetupUpdateTaskRemoveUninstallInfo>());
     Tasks.push_back(std::make_unique<TSetupUpdateTaskRemoveShortcuts>());
@@ -122,7 +127,9 @@ void TSetupActionPrepare::CreateBackupFileList(TSetupFileList& files) {
 }
 
 void TSetupActionPrepare::BackupFiles(TZUTStringList& removal) {
-  if (Setup().HasFlag(sfNoBackup))
+  // A folder without an installed copy holds someone else's files (a profile, another
+  // program): they are neither archived nor deleted, the new files go beside them.
+  if (Setup().HasFlag(sfNoBackup) || !InstalledCopy)
     return;
   TSetupFileList files;
   CreateBackupFileList(files);
@@ -156,6 +163,8 @@ void TSetupActionPrepare::ArchiveFiles(const TSetupFileList& files) {
     sources.push_back({files.Items(i).FileName, files.Items(i).ArchiveName});
 
   const std::u16string archive = GetBackupFileName();
+  // Remembered before the archive exists: even a partial one is this run's and is kept.
+  Archive = archive;
   auto writer = std::make_unique<zut::TZUTZipWriter>(archive);
   size_t next = 0; // the file being added
   try {
@@ -203,18 +212,87 @@ void TSetupActionPrepare::KeepUserFiles(TZUTStringList& removal) {
 }
 
 void TSetupActionPrepare::CollectOldBackups(TZUTStringList& removal) {
-  TZUTStringList backups;
-  zut::EnumFiles(GetBackupPath(), u"*.zip;", backups);
-  // The time stamp in the names makes this order the order in which they were made.
-  backups.Sort();
-  for (int i = 0; i < backups.Count() - KeptBackups; ++i)
-    removal.Add(backups[i]);
+  if (!InstalledCopy)
+    return;
+  TZUTStringList found;
+  zut::EnumFiles(GetBackupPath(), u"*.zip;", found);
+  // The name puts the version before the time stamp, so name order is no age order ("5.03"
+  // sorts after a newer "4.50", "10.00" before "9.90"). Ages come from the time stamps; the
+  // archive this run wrote is always kept, whatever the clock said when the others were made.
+  std::vector<std::pair<uint64_t, std::u16string>> others;
+  bool ownKept = false;
+  for (int i = 0; i < found.Count(); ++i) {
+    if (!Archive.empty() && zut::SameTextLocale(found[i], Archive))
+      ownKept = true;
+    else
+      others.emplace_back(BackupTime(found[i]), found[i]);
+  }
+  std::stable_sort(others.begin(), others.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const size_t kept = static_cast<size_t>(KeptBackups - (ownKept ? 1 : 0));
+  for (size_t i = 0; i + kept < others.size(); ++i)
+    removal.Add(others[i].second);
+}
+
+uint64_t TSetupActionPrepare::BackupTime(std::u16string_view path) {
+  // "...[yyyy.MM.dd hh-mm-ss].zip"
+  constexpr std::u16string_view Suffix = u"].zip";
+  constexpr size_t StampLength = 19;
+  const std::u16string name = zut::ExtractName(path);
+  if (name.size() > StampLength + Suffix.size() && zut::EndsText(Suffix, name) &&
+      name[name.size() - Suffix.size() - StampLength - 1] == u'[') {
+    const std::u16string_view stamp =
+        std::u16string_view(name).substr(name.size() - Suffix.size() - StampLength, StampLength);
+    uint64_t time = 0;
+    if (ParseBackupStamp(stamp, time))
+      return time;
+  }
+  platform::FileAttributeData data;
+  if (platform::GetFileAttributesEx(zut::ExtendedLengthPath(path), data))
+    return data.lastWriteTime;
+  return 0;
+}
+
+bool TSetupActionPrepare::ParseBackupStamp(std::u16string_view stamp, uint64_t& time) {
+  constexpr std::u16string_view Pattern = u"dddd.dd.dd dd-dd-dd";
+  if (stamp.size() != Pattern.size())
+    return false;
+  for (size_t i = 0; i < Pattern.size(); ++i) {
+    const bool digit = stamp[i] >= u'0' && stamp[i] <= u'9';
+    if (Pattern[i] == u'd' ? !digit : stamp[i] != Pattern[i])
+      return false;
+  }
+  auto number = [&](size_t at, size_t length) {
+    int value = 0;
+    for (size_t i = at; i < at + length; ++i)
+      value = value * 10 + (stamp[i] - u'0');
+    return value;
+  };
+  const std::chrono::year_month_day date{std::chrono::year(number(0, 4)),
+                                         std::chrono::month(static_cast<unsigned>(number(5, 2))),
+                                         std::chrono::day(static_cast<unsigned>(number(8, 2)))};
+  const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+  if (!date.ok() || date.year() < std::chrono::year(1601) || hour > 23 || minute > 59 ||
+      second > 59)
+    return false;
+  // On the file times' scale (100 ns since 1601), so that archives dated by their names and
+  // archives dated by their files compare. The name holds local time: against a file time it
+  // is off by the time zone at most, which only matters for archives made within hours.
+  constexpr std::chrono::sys_days Epoch = std::chrono::year(1601) / 1 / 1;
+  const auto seconds = std::chrono::sys_seconds(std::chrono::sys_days(date)) - Epoch +
+                       std::chrono::hours(hour) + std::chrono::minutes(minute) +
+                       std::chrono::seconds(second);
+  time = static_cast<uint64_t>(seconds.count()) * 10'000'000u;
+  return true;
 }
 
 void TSetupActionPrepare::CollectObsoleteFiles(TZUTStringList& removal) {
   const std::u16string codec = zut::GetSystemFolder() + u"OptimFROG.dll";
   if (zut::FileExists(codec))
     removal.Add(codec);
+  // Plug-in folders of an older version are only that inside its installed copy.
+  if (!InstalledCopy)
+    return;
   const int32_t installed = ProductInfo().GetInstalledVersion();
   for (const ObsoleteFolder& folder : ObsoletePluginFolders) {
     if (folder.MaxVersion == 0 || installed < folder.MaxVersion)

@@ -5,7 +5,9 @@
 // queued together with the folders this empties.
 //
 // Nothing is deleted before the archive is complete: every failure up to and including the
-// backup and the update tasks leaves the old installation's files where they are.
+// backup and the update tasks leaves the old installation's files where they are. A folder
+// that holds no installed copy is nobody's old installation: its files are neither archived
+// nor deleted, only the files the run installs are replaced.
 //
 // Threading: Execute runs on the setup thread; BuildSummary on the main thread.
 #pragma once
@@ -39,6 +41,12 @@ public:
   // BackupSizeLimit or more.
   static void CheckBackupSize(const TSetupFileList& files);
 
+  // When an archive was made (100 ns since 1601): the time stamp of its name
+  // ("...[yyyy.MM.dd hh-mm-ss].zip"), else its file's last write time; 0 when neither is known.
+  static uint64_t BackupTime(std::u16string_view path);
+  // "yyyy.MM.dd hh-mm-ss" as such a time; false unless the text is a real date and time.
+  static bool ParseBackupStamp(std::u16string_view stamp, uint64_t& time);
+
   // The plug-in folders (below DestPath + "Plugins\", each ending in "\") that versions
   // before MaxVersion shipped and the current one no longer has; 0 for folders that are
   // obsolete whatever is installed.
@@ -52,6 +60,8 @@ public:
   void CreateUpdateTasks();
   void BackupFiles(TZUTStringList& removal);
   void KeepUserFiles(TZUTStringList& removal);
+  // Queues the zip archives directly in the backup folder but the newest KeptBackups: the
+  // archive this run wrote always stays, the others go oldest first (BackupTime).
   void CollectOldBackups(TZUTStringList& removal);
   void CollectObsoleteFiles(TZUTStringList& removal);
   void CollectComponentFiles(TZUTStringList& removal);
@@ -66,6 +76,12 @@ public:
   int32_t Processed = 0;
   TSetupUpdateTaskList Tasks;
   int32_t Total = 0;
+  // The archive this run writes (full path); empty while none was begun.
+  std::u16string Archive;
+  // Whether DestPath held an installed copy when the run began (TProductInfoKOVA::
+  // HoldsInstalledCopy). Without one nothing already in the folder is archived or deleted:
+  // no backup, no pruning of backups, no obsolete plug-ins; only what the run installs.
+  bool InstalledCopy = false;
 
 private:
   void CreateBackupFileList(TSetupFileList& files);

@@ -7,6 +7,7 @@
 #include "core/action_extract.h"
 #include "core/setup.h"
 #include "core/setup_app_repo.h"
+#include "core/uninstall_record.h"
 #include "platform/process.h"
 #include "product/action_addons_install.h"
 #include "product/action_close_applications.h"
@@ -62,16 +63,33 @@ int32_t TProductInfoKOVA::GetInstalledVersion() {
   return InstalledConfig.ReadInteger(u"System", u"Version", 0);
 }
 
-void TProductInfoKOVA::LoadInstalledInfo() {
-  const std::u16string& dest = SetupInstance->DestPath();
-  std::u16string fileName;
-  // Without a destination the names would be taken from the current folder.
-  if (!dest.empty()) {
-    if (zut::FileExists(dest + u"KOVA.ini"))
-      fileName = dest + u"KOVA.ini";
-    else if (zut::FileExists(dest + u"KOVA3.ini"))
-      fileName = dest + u"KOVA3.ini";
+std::u16string TProductInfoKOVA::FindConfigFile(std::u16string_view folder) {
+  // Without a folder the names would be taken from the current folder.
+  if (folder.empty())
+    return {};
+  for (std::u16string_view name : {u"KOVA.ini", u"KOVA3.ini"}) {
+    std::u16string fileName = std::u16string(folder) + std::u16string(name);
+    if (zut::FileExists(fileName))
+      return fileName;
   }
+  return {};
+}
+
+bool TProductInfoKOVA::HoldsInstalledCopy(std::u16string_view folder) {
+  if (folder.empty())
+    return false;
+  return !FindConfigFile(folder).empty() ||
+         zut::FileExists(std::u16string(folder) + zut::ChangeExt(UninstallExeName, u".dat"));
+}
+
+bool TProductInfoKOVA::ReplacesOldIntegration() {
+  const TSetup& setup = *SetupInstance;
+  return !setup.HasFlag(sfPortable) &&
+         (!setup.HasFlag(sfUpdate) || SetupInstance->ProductInfo().GetInstalledVersion() < 4000);
+}
+
+void TProductInfoKOVA::LoadInstalledInfo() {
+  const std::u16string fileName = FindConfigFile(SetupInstance->DestPath());
   InstalledConfig.Clear();
   if (!fileName.empty())
     InstalledConfig.LoadFromFile(fileName);
@@ -88,8 +106,9 @@ void TProductInfoKOVA::PopulateActions(const TSetupActionClassProc& proc) {
       proc(SetupActionAddonsInstallClass);
     proc(SetupActionExtractClass);
     proc(SetupActionConfigClass);
-    // An update keeps the integration and the shortcuts the user has.
-    if (!SetupInstance->HasFlag(sfUpdate)) {
+    // An update keeps the integration and the shortcuts the user has, unless it took the old
+    // copy's away (versions before 4.00): then they are made anew, as for a fresh install.
+    if (!SetupInstance->HasFlag(sfUpdate) || ReplacesOldIntegration()) {
       if (!SetupInstance->HasFlag(sfPortable))
         proc(SetupActionIntegrateClass);
       proc(SetupActionShortcutsClass);

@@ -16,6 +16,17 @@ public:
   // The folder of an installed copy found by its registration ("KOVA", then "KOVA3") or by
   // the running player's window; false when neither shows one.
   static bool FindInstallation(std::u16string& folder);
+  // The installed copy's configuration file in folder (with "\"): "KOVA.ini", else the name
+  // of version 3, "KOVA3.ini"; empty when neither exists.
+  static std::u16string FindConfigFile(std::u16string_view folder);
+  // Whether folder (with "\") holds an installed copy of the product: its configuration file
+  // or its uninstall data. Only such a copy is archived and cleared away by an install; the
+  // files of any other folder are not the product's to move or delete.
+  static bool HoldsInstalledCopy(std::u16string_view folder);
+  // Whether the install takes the old copy's shell menu, uninstall registration and shortcuts
+  // away: a fresh install, or an update of a version before 4.00, outside portable mode. Such
+  // a run has to integrate and create shortcuts anew, as a fresh install does.
+  static bool ReplacesOldIntegration();
   // Versions 3.50 up to, not including, 5.40.
   bool CanUpdate() override;
   bool IsInstalledPortable() override;

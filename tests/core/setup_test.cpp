@@ -1,6 +1,7 @@
 #include "ZUT/Base/file_system.h"
 #include "core/setup_errors.h"
 #include "core/setup_fixture.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -266,6 +267,104 @@ TEST_F(SetupTest, Start) {
   s.FreeThread();
   EXPECT_EQ(s.Thread(), nullptr);
   EXPECT_EQ(FakeWorker::Log(), (std::vector<std::string>{"resume", "wait", "free"}));
+  SetupThreadClass = registered;
+}
+
+TEST_F(SetupTest, DestinationNamesLoseWhatWindowsDropsAndKeepWhatItForbids) {
+  TSetup& s = Create(u"/AUTO=C:\\Dest");
+  struct Case {
+    std::u16string typed, stored;
+  } cases[] = {
+      // Windows creates these folders without the trailing dots and blanks; the installed
+      // files' paths lose them (and leading blanks) too, so DestPath must as well.
+      {u"C:\\KOVA...\\", u"C:\\KOVA\\"},
+      {u"C:\\KOVA. \\", u"C:\\KOVA\\"},
+      {u"C:\\ Apps \\KOVA.", u"C:\\Apps\\KOVA\\"},
+      {u"C:/Apps/KOVA/", u"C:\\Apps\\KOVA\\"},
+      {u"C:\\Apps\\\\KOVA", u"C:\\Apps\\KOVA\\"},
+      {u"\\\\server\\share\\KOVA..", u"\\\\server\\share\\KOVA\\"},
+      // Cleaning these would name another folder: they stay as typed, for Start to refuse.
+      {u"C:\\KO<VA> \\", u"C:\\KO<VA> \\"},
+      {u"C:\\A;C:\\B", u"C:\\A;C:\\B\\"},
+      {u"KOVA", u"KOVA\\"},
+  };
+  for (const Case& c : cases) {
+    s.SetDestPath(c.typed);
+    EXPECT_EQ(s.DestPath(), c.stored) << platform::Utf16ToUtf8(c.typed);
+  }
+  // The uninstaller's folder exists under the name it has: taken as it is.
+  TSetup& uninstall = Create(u"", {}, {{u"Uninstall.ini", ""}});
+  uninstall.SetDestPath(u"C:\\ KOVA\\");
+  EXPECT_EQ(uninstall.DestPath(), u"C:\\ KOVA\\");
+}
+
+TEST_F(SetupTest, StartRefusesAProtectedDestinationOrOneWindowsCannotHold) {
+  const std::u16string protectedText = u". It is, or it holds, a folder of Windows";
+  const std::u16string invalidText = u". It is not a full path";
+  struct Case {
+    std::u16string path;
+    const std::u16string& reason;
+  } cases[] = {
+      {u"C:\\", protectedText},
+      {u"D:\\", protectedText},
+      {u"\\\\server\\share\\", protectedText},
+      {u"C:\\Windows\\", protectedText},
+      {u"C:\\Windows\\System32\\", protectedText},
+      {u"C:\\Users\\", protectedText},
+      {u"C:\\Users\\user\\", protectedText},
+      {u"C:\\Users\\user\\Documents\\", protectedText},
+      {u"C:\\Users\\user\\AppData\\Roaming\\", protectedText},
+      {u"C:\\Program Files (x86)\\", protectedText},
+      {u"C:\\Program Files\\", protectedText},
+      {u"C:\\KOVA\\..\\", protectedText},
+      {u"C:\\KO<VA>\\", invalidText},
+      {u"C:\\KOVA:ads\\", invalidText},
+      {u"C:\\A;C:\\B\\", invalidText},
+      {u"C:\\KO\tVA\\", invalidText},
+      {u"C:\\KOVA?\\", invalidText},
+      {u"C:\\\"KOVA\"\\", invalidText},
+      {u"C:\\" + std::u16string(256, u'k') + u"\\", invalidText},
+      {u"KOVA\\", invalidText},
+      {u"C:KOVA\\", invalidText},
+      {u"\\KOVA\\", invalidText},
+      {u"\\\\.\\pipe\\KOVA\\", invalidText},
+  };
+  const TSetupThreadClass registered = SetupThreadClass;
+  SetupThreadClass = [](TSetup&) { return std::unique_ptr<TSetupWorker>(new FakeWorker); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.path));
+    TSetup& s = Create(u"/AUTO=C:\\Dest /SILENT");
+    s.SetDestPath(c.path);
+    FakeWorker::Log().clear();
+    try {
+      s.Start(true);
+      ADD_FAILURE() << "started";
+    } catch (const EInstallerInstallError& e) {
+      EXPECT_EQ(
+          e.Message().rfind(u"Setup cannot install into the folder " + s.DestPath() + c.reason, 0),
+          0u)
+          << platform::Utf16ToUtf8(e.Message());
+    }
+    EXPECT_EQ(s.State(), ssIdle);
+    EXPECT_TRUE(FakeWorker::Log().empty()); // no worker, so no action ran
+  }
+
+  // The language's text comes first; folders of their own start.
+  TSetup& s = Create(u"/AUTO=C:\\Dest", {{u"Install.xml", DefaultScript()},
+                                         {u"English.lng", EnglishLng() + "ED1=No: %s\r\n"}});
+  s.Resources().InitializeLanguages();
+  s.SetDestPath(u"C:\\Users\\user\\");
+  EXPECT_EQ(s.DestPathError(), u"No: C:\\Users\\user\\");
+  for (const char16_t* own :
+       {u"C:\\KOVA\\", u"C:\\Users\\user\\KOVA\\", u"C:\\Program Files (x86)\\KOVA\\",
+        u"\\\\server\\share\\KOVA\\", u"C:\\A;B\\"}) {
+    s.SetDestPath(own);
+    EXPECT_EQ(s.DestPathError(), u"") << platform::Utf16ToUtf8(own);
+  }
+  s.SetDestPath(u"C:\\KOVA\\");
+  FakeWorker::Log().clear();
+  s.Start(true);
+  EXPECT_EQ(s.State(), ssFinished);
   SetupThreadClass = registered;
 }
 

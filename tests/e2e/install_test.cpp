@@ -326,3 +326,78 @@ TEST_F(InstallTest, FaultsStopTheRunWithTheirMessageAndLeaveNoRecord) {
   if (readOnlyMounted == 0)
     ::umount(readOnly.c_str());
 }
+
+TEST_F(InstallTest, FoldersThatAreNotTheProductsOwnAreRefusedOrLeftAsTheyWere) {
+  const std::u16string protectedText = u". It is, or it holds, a folder of Windows";
+  const std::u16string invalidText = u". It is not a full path";
+  struct Case {
+    const char* name;
+    std::string arguments;
+    std::u16string refusedFolder; // empty when the install goes ahead
+    const std::u16string* reason;
+  } cases[] = {
+      {"profile root", R"(/AUTO="C:\Users\user\" /SILENT)", u"C:\\Users\\user\\", &protectedText},
+      {"drive root", R"(/AUTO="C:\" /SILENT)", u"C:\\", &protectedText},
+      {"Windows folder", R"(/AUTO="C:\Windows\" /SILENT)", u"C:\\Windows\\", &protectedText},
+      {"alternate stream", R"(/AUTO="C:\KOVA:ads\" /SILENT)", u"C:\\KOVA:ads\\", &invalidText},
+      {"forbidden characters", R"(/AUTO="C:\KO<VA>\" /SILENT)", u"C:\\KO<VA>\\", &invalidText},
+      {"two folders", R"(/AUTO="C:\A;C:\B" /SILENT)", u"C:\\A;C:\\B\\", &invalidText},
+      {"control character", "/AUTO=\"C:\\KO\x01VA\\\" /SILENT", u"C:\\KO\x01VA\\", &invalidText},
+      {"relative", R"(/AUTO="KOVA\" /SILENT)", u"KOVA\\", &invalidText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machine.reset();
+    machine = std::make_unique<TempMachine>();
+    // What the user has there, which a run must not move, archive or delete.
+    for (const char* file : {"Users/user/Documents/Letter.doc", "Users/user/Desktop/Notes.txt",
+                             "Windows/win.ini", "Other Program/Other.exe"}) {
+      fs::create_directories((DriveC() / file).parent_path());
+      std::ofstream(DriveC() / file) << "theirs";
+    }
+    const std::vector<std::string> before = Tree(DriveC());
+    Run(c.arguments);
+    std::vector<platform::host::MachineLogRecord> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].fields.at(0), u"Setup");
+    EXPECT_EQ(boxes[0].fields.at(3), u"Error");
+    const std::u16string& message = boxes[0].fields.at(1);
+    EXPECT_EQ(
+        message.rfind(u"Setup cannot install into the folder " + c.refusedFolder + *c.reason, 0),
+        0u)
+        << platform::Utf16ToUtf8(message);
+    // Refused before anything was written.
+    EXPECT_EQ(Tree(DriveC()), before);
+    EXPECT_EQ(Registered(u"InstallPath"), u"");
+  }
+}
+
+TEST_F(InstallTest, AForeignFolderKeepsItsFilesAndNamesEndLikeWindowsEndsThem) {
+  // A folder that holds no installed copy: nothing there is archived or deleted, the new
+  // files go beside what is there.
+  const fs::path foreign = DriveC() / "Tools";
+  for (const char* file : {"Mine.txt", "Sub/Data.bin", "Uninstall.ini"}) {
+    fs::create_directories((foreign / file).parent_path());
+    std::ofstream(foreign / file) << "theirs";
+  }
+  ASSERT_EQ(Run(R"(/AUTO="C:\Tools\" /SILENT)").ExitCode, 0);
+  EXPECT_TRUE(Boxes().empty());
+  for (const char* file : {"Mine.txt", "Sub/Data.bin", "Uninstall.ini"})
+    EXPECT_EQ(Read(foreign / file), "theirs") << file;
+  EXPECT_FALSE(fs::exists(foreign / "!Backup"));
+  EXPECT_EQ(Read(foreign / "KOVA.exe"), Read(demo_ / "product" / "KOVA.exe"));
+  EXPECT_TRUE(fs::exists(foreign / "Uninstall.dat"));
+  EXPECT_EQ(Registered(u"InstallPath"), u"C:\\Tools\\");
+
+  // Windows drops the trailing dots and blanks of a folder name: the install goes, whole and
+  // recorded, into the folder that Windows makes of it.
+  for (const char* arguments :
+       {R"(/AUTO="C:\KOVA...\" /SILENT)", R"(/AUTO="C:\KOVA. \" /SILENT)"}) {
+    SCOPED_TRACE(arguments);
+    machine.reset();
+    machine = std::make_unique<TempMachine>();
+    ToolResult r = Run(arguments);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    ExpectInstalled("KOVA", u"C:\\KOVA\\");
+  }
+}

@@ -363,6 +363,32 @@ TEST_F(UpdateTest, BackupFailuresLeaveTheOldCopyWhole) {
   EXPECT_EQ(Tree(Host(profile)), profileBefore);
 }
 
+TEST_F(UpdateTest, AnOlderSetupOverNewerBackupsKeepsItsOwnArchive) {
+  // Three backups made by 5.03, whose names sort after the 4.50 run's own.
+  ASSERT_NO_FATAL_FAILURE(InstallOld("4.50"));
+  const std::string backupFolder = Host(std::u16string(Dest) + u"!Backup\\");
+  fs::create_directories(backupFolder);
+  for (const char* stamp : {"2025.01.01 10-00-00", "2025.02.01 10-00-00", "2025.03.01 10-00-00"})
+    std::ofstream(backupFolder + "/z Before install 5.03 [" + stamp + "].zip") << "older backup";
+  fs::create_directories(Host(Dest) + "/Docs");
+  std::ofstream(Host(Dest) + "/Docs/Mine.txt") << "the user's";
+
+  EXPECT_TRUE(Run("4.50", std::string(DestArgument) + " /SILENT").empty());
+
+  // The run's archive stays and holds the user's file, which the run removed from the folder;
+  // the oldest of the others made way for it.
+  EXPECT_FALSE(fs::exists(Host(Dest) + "/Docs/Mine.txt"));
+  const std::vector<fs::path> backups = Backups();
+  std::vector<std::string> names;
+  for (const fs::path& backup : backups)
+    names.push_back(backup.filename().string());
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0].rfind("z Before install 4.50 [", 0), 0u) << names[0];
+  EXPECT_EQ(names[1], "z Before install 5.03 [2025.02.01 10-00-00].zip");
+  EXPECT_EQ(names[2], "z Before install 5.03 [2025.03.01 10-00-00].zip");
+  EXPECT_TRUE(CheckedEntries(backups[0]).contains("Program/Docs/Mine.txt"));
+}
+
 TEST_F(UpdateTest, SilentRunOverVersion450UpdatesItAndKeepsTheUsersFiles) {
   ASSERT_NO_FATAL_FAILURE(InstallOld("4.50"));
   const std::vector<std::u16string> elevatorCalls = ElevatorCalls();
@@ -498,9 +524,16 @@ TEST_F(UpdateTest, UpdateOfVersion3InThisProcessCarriesTheProfileOverUnderNewNam
   EXPECT_EQ(config.ReadInteger(u"System", u"Version", 0), 5030);
   EXPECT_EQ(Registered(u"KOVA3", u"InstallPath"), u"");
   EXPECT_EQ(Registered(u"KOVA", u"InstallPath"), Dest);
-  EXPECT_TRUE(Shortcuts().empty());
-  EXPECT_TRUE(
-      ElevatorCalls().empty()); // version 3 had no integration program, the update runs none
+  // Version 3's shortcuts and context menu went with it: the new copy gets its own, as after
+  // a fresh install, although the run is an update.
+  const std::map<std::string, std::string> newShortcuts = Shortcuts();
+  ASSERT_FALSE(newShortcuts.empty());
+  for (const auto& [file, content] : newShortcuts)
+    EXPECT_EQ(file.find("KOVA3"), std::string::npos) << file;
+  const std::vector<std::u16string> calls = ElevatorCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_NE(calls.back().find(u"/REG=M1"), std::u16string::npos)
+      << platform::Utf16ToUtf8(calls.back());
 }
 
 TEST_F(UpdateTest, SilentRunOverAVersionItCannotUpdateInstallsAfresh) {

@@ -186,6 +186,109 @@ TEST_F(ActionPrepareTest, FreshInstallAndNoBackupArchiveNothing) {
   EXPECT_EQ(noBackup.Total, 1);
 }
 
+TEST_F(ActionPrepareTest, PruningKeepsThisRunsArchiveAndGoesByTheTimeStamps) {
+  struct Case {
+    const char* name;
+    std::u16string commandLine;
+    std::vector<std::u16string> archives; // in the backup folder before the run
+    std::vector<std::u16string> pruned;
+  } cases[] = {
+      // Archives of a newer version, made by a clock ahead of this one: by name and by time
+      // they come after this run's archive, which still stays.
+      {"this run's archive",
+       u"/AUTO=C:\\Kova",
+       {u"z Before install 9.90 [2090.01.01 10-00-00].zip",
+        u"z Before install 9.90 [2090.01.02 10-00-00].zip",
+        u"z Before install 9.90 [2090.01.03 10-00-00].zip"},
+       {u"z Before install 9.90 [2090.01.01 10-00-00].zip"}},
+      // "10.00" sorts before "9.90" by name but is newer; a name without a time stamp counts
+      // by its file's time (now), a stamp that is no date as well.
+      {"time stamps",
+       u"/AUTO=C:\\Kova /NOBACKUP",
+       {u"z Before install 9.90 [2020.01.01 10-00-00].zip",
+        u"z Before install 9.90 [2020.01.02 10-00-00].zip",
+        u"z Before install 10.00 [2021.01.01 10-00-00].zip",
+        u"z Before install 10.00 [2021.01.02 10-00-00].zip", u"Mine.zip",
+        u"z Before install 9.90 [2020.13.01 10-00-00].zip"},
+       {u"z Before install 9.90 [2020.01.01 10-00-00].zip",
+        u"z Before install 9.90 [2020.01.02 10-00-00].zip",
+        u"z Before install 10.00 [2021.01.01 10-00-00].zip"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machine.reset();
+    machine = std::make_unique<TempMachine>();
+    Install(Dest, 4500);
+    WriteFile(Dest + u"Docs\\Mine.txt", "the user's");
+    for (const std::u16string& archive : c.archives)
+      WriteFile(Dest + u"!Backup\\" + archive);
+    CreatePrepare(c.commandLine);
+    TSetupActionPrepare action;
+    action.Run();
+    for (const std::u16string& archive : c.archives) {
+      const bool pruned = std::find(c.pruned.begin(), c.pruned.end(), archive) != c.pruned.end();
+      EXPECT_EQ(Exists(Dest + u"!Backup\\" + archive), !pruned) << platform::Utf16ToUtf8(archive);
+    }
+    if (setup->HasFlag(sfNoBackup))
+      continue;
+    // The user's file is gone from the folder, but this run's archive holds it.
+    ASSERT_TRUE(Exists(action.Archive));
+    const std::vector<std::string> entries = ZipEntries(Linux(action.Archive));
+    EXPECT_TRUE(std::find(entries.begin(), entries.end(), "Program/Docs/Mine.txt") !=
+                entries.end());
+  }
+}
+
+TEST_F(ActionPrepareTest, BackupStampsAreReadOnlyWhenTheyAreRealDatesAndTimes) {
+  uint64_t early = 0, late = 0;
+  ASSERT_TRUE(TSetupActionPrepare::ParseBackupStamp(u"2020.02.29 23-59-59", early));
+  ASSERT_TRUE(TSetupActionPrepare::ParseBackupStamp(u"2020.03.01 00-00-00", late));
+  EXPECT_EQ(late - early, 10'000'000u); // one second apart, on the file times' scale
+  // 1601-01-01 is where file times begin.
+  uint64_t origin = 1;
+  ASSERT_TRUE(TSetupActionPrepare::ParseBackupStamp(u"1601.01.01 00-00-00", origin));
+  EXPECT_EQ(origin, 0u);
+  for (std::u16string_view bad :
+       {u"2021.02.29 10-00-00", u"2020.13.01 10-00-00", u"2020.01.01 24-00-00",
+        u"2020.01.01 10-60-00", u"2020-01-01 10-00-00", u"2020.01.01 10-00-0x",
+        u"2020.01.01 10-00-00 ", u"1600.12.31 23-59-59", u""}) {
+    uint64_t time = 0;
+    EXPECT_FALSE(TSetupActionPrepare::ParseBackupStamp(bad, time)) << platform::Utf16ToUtf8(bad);
+  }
+}
+
+TEST_F(ActionPrepareTest, OnlyAFolderHoldingAnInstalledCopyIsArchivedAndCleared) {
+  struct Case {
+    const char16_t* marker; // the file that shows an installed copy; none for a foreign folder
+    bool installed;
+  } cases[] = {
+      {nullptr, false},
+      {u"KOVA.ini", true},
+      {u"KOVA3.ini", true},
+      {u"Uninstall.dat", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marker ? platform::Utf16ToUtf8(c.marker) : "none");
+    machine.reset();
+    machine = std::make_unique<TempMachine>();
+    if (c.marker)
+      WriteFile(Dest + c.marker, "[System]\r\n");
+    for (const char16_t* name :
+         {u"Letter.doc", u"Plugins\\Updater\\Up.dll", u"!Backup\\a.zip", u"!Backup\\b.zip",
+          u"!Backup\\c.zip", u"!Backup\\d.zip", u"KOVA.exe"})
+      WriteFile(Dest + name, "theirs");
+    CreatePrepare(u"/AUTO=C:\\Kova");
+    TSetupActionPrepare action;
+    action.Run();
+    EXPECT_EQ(action.InstalledCopy, c.installed);
+    // What the run installs goes first in every case; the rest only with an installed copy.
+    EXPECT_FALSE(Exists(Dest + u"KOVA.exe"));
+    for (const char16_t* name : {u"Letter.doc", u"Plugins\\Updater\\Up.dll", u"!Backup\\a.zip"})
+      EXPECT_EQ(Exists(Dest + name), !c.installed) << platform::Utf16ToUtf8(name);
+    EXPECT_EQ(Backups().size(), c.installed ? 3u : 4u);
+  }
+}
+
 TEST_F(ActionPrepareTest, AFileHeldForWritingStopsTheBackupAndNothingIsDeleted) {
   LayOutVersion450();
   const std::u16string held = Dest + u"Old.dll";
@@ -233,6 +336,7 @@ TEST_F(ActionPrepareTest, BackupsOf2GiBOrMoreAreRefusedBeforeAnythingIsWritten) 
   EXPECT_NO_THROW(TSetupActionPrepare::CheckBackupSize(files));
 
   fs::resize_file(Linux(Dest + u"big.bin"), static_cast<uintmax_t>(limit - 1));
+  Install(Dest, 4500); // only an installed copy is archived
   CreatePrepare(u"/AUTO=C:\\Kova");
   try {
     TSetupActionPrepare().Run();

@@ -6,6 +6,8 @@
 #include "product/kova_fixture.h"
 #include "product/product_info_kova.h"
 
+#include <cstdlib>
+
 namespace {
 
 using namespace kova_test;
@@ -109,6 +111,23 @@ TEST_F(ProductInfoKOVATest, InstallActionsFollowTheKindOfRunAndTheSystem) {
        u"English.lng",
        {u"TSetupActionCloseApplications", u"TSetupActionPrepare", u"TSetupActionExtract",
         u"TSetupActionConfig", u"TSetupActionUpdateShellCache"}},
+      // Version 3's shortcuts and menus are removed by the update: made anew as for a fresh
+      // install.
+      {"update of 3.60",
+       11,
+       u"/AUTO=C:\\Kova",
+       3600,
+       u"English.lng",
+       {u"TSetupActionCloseApplications", u"TSetupActionPrepare", u"TSetupActionExtract",
+        u"TSetupActionConfig", u"TSetupActionIntegrate", u"TSetupActionShortcuts",
+        u"TSetupActionUpdateShellCache"}},
+      {"portable update of 3.60",
+       11,
+       u"/AUTO=C:\\Kova /PORTABLE",
+       -3600,
+       u"English.lng",
+       {u"TSetupActionCloseApplications", u"TSetupActionPrepare", u"TSetupActionExtract",
+        u"TSetupActionConfig", u"TSetupActionUpdateShellCache"}},
       {"portable on 7",
        7,
        u"/AUTO=C:\\Kova /PORTABLE",
@@ -133,8 +152,9 @@ TEST_F(ProductInfoKOVATest, InstallActionsFollowTheKindOfRunAndTheSystem) {
     config.windows = c.windows;
     config.build = platform::host::DefaultBuild(c.windows);
     ASSERT_TRUE(platform::host::SaveHostConfig(machine->Root(), config));
+    // A negative version stands for a portable copy of that version.
     if (c.installed)
-      Install(u"C:\\Kova\\", c.installed);
+      Install(u"C:\\Kova\\", std::abs(c.installed), c.installed < 0);
     const std::u16string language = c.language;
     TSetupResources::LanguageChooser = [&](const std::vector<TSetupLanguageItem>&, int) {
       return SetupInstance->Resources().LanguageFiles().IndexOf(language);
