@@ -11,6 +11,7 @@
 #include "core/setup_errors.h"
 #include "core/setup_file_operations.h"
 #include "core/setup_product_info.h"
+#include "core/uninstall_record.h"
 #include "platform/resources.h"
 #include "platform/shell_folders.h"
 #include "platform/system.h"
@@ -22,7 +23,13 @@ TSetupLanguageChooser TSetupResources::LanguageChooser;
 TSetupResources::TSetupResources(const TSetupPackageSource& source) {
   TSetupPackageStreams streams = source();
   setupPackage_ = std::make_unique<TSetupPackageReader>(*streams.Setup);
-  productPackage_ = std::make_unique<TSetupPackageReader>(*streams.Product);
+  holdsUninstallData_ = streams.ProductIsUninstallData;
+  // The uninstall data is a small INI document; a file that claims more is damaged or forged,
+  // and is refused before its claim costs any memory.
+  productPackage_ =
+      holdsUninstallData_
+          ? std::make_unique<TSetupPackageReader>(*streams.Product, MaxUninstallDataSize)
+          : std::make_unique<TSetupPackageReader>(*streams.Product);
   std::unique_ptr<TMemoryStream> scriptStream = GetStream(u"Install.xml");
   script_.LoadFromStream(*scriptStream);
   ListLanguageFiles();
@@ -184,10 +191,11 @@ TSetupPackageStreams OpenExecutablePackages() {
   TSetupPackageStreams streams;
   streams.Setup = OpenResource(u"SETUP");
   const std::u16string executable = zut::GetExeFileName();
-  if (IsUninstaller())
+  if (IsUninstaller()) {
     streams.Product = std::make_unique<TFileStream>(zut::ChangeExt(executable, u".dat"),
                                                     fmOpenRead | fmShareDenyNone);
-  else
+    streams.ProductIsUninstallData = true;
+  } else
     streams.Product = OpenResource(u"PRODUCT");
   return streams;
 }
