@@ -93,8 +93,9 @@ TEST_F(MessageBoxes, TheSameUnansweredBoxAskedTwentyTimesInARowGetsItsCancelling
   }
   auto log = LogRecords(platform::host::MachineLogKind::MessageBox);
   ASSERT_EQ(log.size(), 4u * 21u);
-  EXPECT_EQ(log[18].size(), 5u);
-  ASSERT_EQ(log[19].size(), 6u);
+  // The record of the box that was given up on carries one field more, saying so.
+  ASSERT_EQ(log[19].size(), log[18].size() + 1);
+  EXPECT_EQ(log[18][4], u"Retry");
   EXPECT_EQ(log[19][4], u"Abort");
   EXPECT_EQ(log[19][5], u"unanswered 20 times in a row: answered with the cancelling button");
 
