@@ -52,10 +52,17 @@ bool EnsureElevation(const std::u16string& commandLineText, int& exitCode) {
   return false;
 }
 
-// The temporary folder or a folder below it: where the uninstaller's copies run from.
-bool RunsFromTemporaryFolder() {
-  const std::u16string exeFolder = zut::GetExeFolder();
-  return zut::IsPathInFolder(exeFolder, zut::GetTempFolder(), true);
+// Whether this program runs where the uninstaller's copies run: the temporary folder itself
+// (as older copies did) or one of the copies' own folders in it.
+bool RunsAsUninstallerCopy() {
+  const std::u16string exeFolder = zut::IncludeTrailingDelimiter(zut::GetExeFolder());
+  const std::u16string temp = zut::IncludeTrailingDelimiter(zut::GetTempFolder());
+  if (zut::SameTextLocale(exeFolder, temp))
+    return true;
+  const std::u16string parent = zut::ExtractFolder(exeFolder.substr(0, exeFolder.size() - 1));
+  const std::u16string name = zut::ExtractName(exeFolder.substr(0, exeFolder.size() - 1));
+  return zut::SameTextLocale(zut::IncludeTrailingDelimiter(parent), temp) &&
+         zut::StartsText(UninstallerFolderPrefix, name);
 }
 
 // Uninstall mode: the copy in the temporary folder removes the folder named by PATH; the
@@ -67,7 +74,7 @@ bool PrepareUninstall(TSetup& setup, const std::u16string& commandLineText) {
     return true;
   }
   // A copy started by hand there would take its own folder for the installation.
-  if (RunsFromTemporaryFolder())
+  if (RunsAsUninstallerCopy())
     throw EInstallerMysteryError(u"Cannot start the Uninstaller");
   RestartUninstaller(commandLineText);
   return false;
