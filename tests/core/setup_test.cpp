@@ -198,10 +198,12 @@ TEST_F(SetupTest, NotificationsReachListenersLastRegisteredFirst) {
   EXPECT_EQ(log, (std::vector<std::string>{"second:2:3276807", "first:2:3276807"}));
 
   s.Resources().InitializeLanguages();
+  EXPECT_FALSE(s.Cancelled());
   s.DispatchNotification(snFinished, 1);
   EXPECT_EQ(s.State(), ssFinished);
   ASSERT_TRUE(s.HasErrors());
   EXPECT_EQ(s.Errors()[0], u"Cancelled");
+  EXPECT_TRUE(s.Cancelled()) << "a terminated run ends as cancelled, not as failed";
 }
 
 // Records each notification with whether it ran on the main thread, and status texts.
