@@ -21,6 +21,18 @@ using namespace platform;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool SanitizerBuild = true;
+#else
+constexpr bool SanitizerBuild = false;
+#endif
+#else
+constexpr bool SanitizerBuild = false;
+#endif
+
 std::string Bin(const std::string& name) {
   const char* bin = std::getenv("KOVA_BIN_DIR");
   return std::string(bin ? bin : ".") + "/" + name;
@@ -99,6 +111,36 @@ TEST_F(SetupStart, ADamagedPackageShowsPackageWasCorrupted) {
   WriteAll(exe, bytes);
   fs::permissions(exe, fs::perms::owner_all);
   ExpectOneErrorBox(Run(exe), u"Package was corrupted");
+}
+
+// Not the setup's own kind of failure: memory runs out while the product package is read (a
+// payload of 200 MiB under a limit of 150 MB). The box still tells, and nothing is installed.
+TEST_F(SetupStart, RunningOutOfMemoryEndsInTheErrorBox) {
+  if (SanitizerBuild)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit a limit on the address space";
+  fs::path product = fs::path(machine.Outside()) / "product";
+  fs::copy(fs::path(KOVA_DEMO_DIR) / "product", product, fs::copy_options::recursive);
+  {
+    std::ofstream big(product / "Big.bin", std::ios::binary);
+    const std::string mebibyte(1 << 20, '\0');
+    for (int i = 0; i < 200; ++i)
+      big << mebibyte;
+  }
+  const std::string exe = machine.Outside() + "/Big.exe";
+  ToolResult built =
+      RunTool("setup-tool", {"build", "--setup", std::string(KOVA_DEMO_DIR) + "/setup", "--product",
+                             product.string(), "--level", "0", "-o", exe});
+  ASSERT_EQ(built.ExitCode, 0) << built.Err;
+  fs::remove_all(product);
+  ToolOptions options;
+  options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
+  ToolResult r =
+      RunTool("/bin/sh", {"-c", "ulimit -v 150000 && exec \"$0\" /AUTO /SILENT", exe}, options);
+  EXPECT_EQ(r.ExitCode, 1) << r.Err;
+  std::vector<host::MachineLogRecord> boxes;
+  std::string error;
+  ASSERT_TRUE(host::ReadMachineLog(host::MachineLogKind::MessageBox, boxes, error)) << error;
+  ExpectOneErrorBox(boxes, u"Out of memory.");
 }
 
 TEST_F(SetupStart, AScriptWithoutProductNameIsRefused) {
