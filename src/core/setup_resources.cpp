@@ -17,6 +17,8 @@
 #include "platform/system.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 TSetupLanguageChooser TSetupResources::LanguageChooser;
 
@@ -88,17 +90,8 @@ std::u16string TSetupResources::GetString(std::u16string_view section,
   return ExpandVariables(strings_.ReadString(section, key, u""));
 }
 
-namespace {
-
-void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::u16string::npos; at += to.size())
-    text.replace(at, from.size(), to);
-}
-
-} // namespace
-
 std::u16string TSetupResources::ExpandVariables(std::u16string_view text) const {
-  std::u16string result = ExpandLineBreaks(text);
+  const std::u16string source = ExpandLineBreaks(text);
   TSetupProductInfo& product = SetupInstance->ProductInfo();
   // Each value is asked for only when its variable occurs: a script without "ProductName"
   // fails only where "$NAME" is actually used.
@@ -112,9 +105,25 @@ std::u16string TSetupResources::ExpandVariables(std::u16string_view text) const 
       {u"$STARTMENU", [this] { return startMenuFolder_; }},
       {u"$PROGRAMS", [this] { return programFilesFolder_; }},
   };
-  for (const auto& [name, value] : variables) {
-    if (result.find(name) != std::u16string::npos)
-      ReplaceAll(result, name, value());
+  // One pass over the text: a value is never searched for variables itself, so a folder
+  // named "C:\Apps\$TEMP\" stays that folder wherever it is put.
+  std::optional<std::u16string> values[std::size(variables)];
+  std::u16string result;
+  result.reserve(source.size());
+  for (size_t at = 0; at < source.size();) {
+    size_t matched = std::size(variables);
+    if (source[at] == u'$')
+      for (size_t i = 0; i < std::size(variables) && matched == std::size(variables); ++i)
+        if (std::u16string_view(source).substr(at).starts_with(variables[i].first))
+          matched = i;
+    if (matched == std::size(variables)) {
+      result += source[at++];
+      continue;
+    }
+    if (!values[matched])
+      values[matched] = variables[matched].second();
+    result += *values[matched];
+    at += variables[matched].first.size();
   }
   return result;
 }

@@ -65,7 +65,8 @@ public:
   // The language string (empty when missing) with the variables expanded.
   std::u16string GetString(std::u16string_view section, std::u16string_view key) const;
   // "\n" becomes CR LF, then "$DEST", "$TEMP", "$LINK", "$NAME", "$VERSION", "$DESKTOP",
-  // "$STARTMENU" and "$PROGRAMS" are replaced, in this order, each on the previous result.
+  // "$STARTMENU" and "$PROGRAMS" are replaced in one pass over the text: what a value holds
+  // (a folder named "$TEMP") is taken as it is, never expanded again.
   std::u16string ExpandVariables(std::u16string_view text) const;
   // ExpandVariables, then every component made a valid file name.
   std::u16string ExpandPath(std::u16string_view text) const;

@@ -210,6 +210,7 @@ TEST_F(UninstallRun, FoldersNamedLikeEscapesAreRecordedAsTheyAre) {
   } cases[] = {
       {"Apps/nova", R"(C:\Apps\nova\)"},
       {"Apps/$DESTx", R"(C:\Apps\$DESTx\)"},
+      {"Apps/$TEMP $NAME", R"(C:\Apps\$TEMP $NAME\)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.belowC);
