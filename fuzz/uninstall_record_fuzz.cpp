@@ -54,7 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ini.LoadFromStream(stream);
     } else {
       TMemoryViewStream stream(input.Data(), input.Size());
-      TSetupPackageReader package(stream);
+      // Read as the uninstaller reads its data file: bounded, and checked before use.
+      TSetupPackageReader package(stream, MaxUninstallDataSize);
+      try {
+        CheckUninstallData(package);
+      } catch (const Exception&) {
+        // Refused records still go on to the entries below, which must hold up on their own.
+      }
       std::unique_ptr<TMemoryViewStream> file;
       if (!package.ViewFile(UninstallIniName, file))
         return 0;

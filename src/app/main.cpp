@@ -1,8 +1,8 @@
 // The setup program's entry: installer, updater and (as Uninstall.exe) uninstaller in one.
 // Decides how the process runs, makes sure it has administrator rights (relaunching itself
-// elevated when it has not), creates the setup object and runs it. Every failure ends in one
-// "Setup" error box; the exit code is 0 in every outcome, as callers of a setup expect only
-// the box to tell.
+// elevated when it has not), creates the setup object and runs it. Every failure, whatever
+// its kind, ends in one "Setup" error box. The exit code tells a deployment script the
+// outcome: 0 success, 1 failure, 2 cancelled by the user.
 #include "ZUT/Base/command_line.h"
 #include "ZUT/Base/file_system.h"
 #include "ZUT/Base/strings.h"
@@ -13,10 +13,15 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/system.h"
+#include "platform/text.h"
 
+#include <exception>
 #include <memory>
+#include <new>
 
 namespace {
+
+enum ExitCode : int { ExitSuccess = 0, ExitFailure = 1, ExitCancelled = 2 };
 
 // The text of the box for a run that needs the wizard, which this build does not have.
 constexpr std::u16string_view NoWizardMessage =
@@ -26,8 +31,9 @@ bool IsVistaOrLater() {
   return platform::GetOsVersion().major >= 6;
 }
 
-// Relaunch decision. False when this process has handed over to an elevated copy and ends.
-bool EnsureElevation(const std::u16string& commandLineText) {
+// Relaunch decision. False when this process has handed over to an elevated copy and ends
+// with exitCode: the copy's own, or ExitCancelled when the user refused the elevation.
+bool EnsureElevation(const std::u16string& commandLineText, int& exitCode) {
   if (!IsVistaOrLater())
     return true;
   std::u16string parent;
@@ -40,8 +46,23 @@ bool EnsureElevation(const std::u16string& commandLineText) {
   }
   if (platform::IsUserAnAdmin())
     return true;
-  RunElevated(commandLineText);
+  uint32_t elevatedExitCode = 0;
+  exitCode = RunElevated(commandLineText, elevatedExitCode) ? static_cast<int>(elevatedExitCode)
+                                                            : ExitCancelled;
   return false;
+}
+
+// Whether this program runs where the uninstaller's copies run: the temporary folder itself
+// (as older copies did) or one of the copies' own folders in it.
+bool RunsAsUninstallerCopy() {
+  const std::u16string exeFolder = zut::IncludeTrailingDelimiter(zut::GetExeFolder());
+  const std::u16string temp = zut::IncludeTrailingDelimiter(zut::GetTempFolder());
+  if (zut::SameTextLocale(exeFolder, temp))
+    return true;
+  const std::u16string parent = zut::ExtractFolder(exeFolder.substr(0, exeFolder.size() - 1));
+  const std::u16string name = zut::ExtractName(exeFolder.substr(0, exeFolder.size() - 1));
+  return zut::SameTextLocale(zut::IncludeTrailingDelimiter(parent), temp) &&
+         zut::StartsText(UninstallerFolderPrefix, name);
 }
 
 // Uninstall mode: the copy in the temporary folder removes the folder named by PATH; the
@@ -52,23 +73,26 @@ bool PrepareUninstall(TSetup& setup, const std::u16string& commandLineText) {
     setup.SetDestPath(path);
     return true;
   }
-  if (zut::SameTextLocale(zut::IncludeTrailingDelimiter(zut::GetExeFolder()),
-                          zut::IncludeTrailingDelimiter(zut::GetTempFolder())))
+  // A copy started by hand there would take its own folder for the installation.
+  if (RunsAsUninstallerCopy())
     throw EInstallerMysteryError(u"Cannot start the Uninstaller");
   RestartUninstaller(commandLineText);
   return false;
 }
 
-void Run(const std::u16string& commandLineText, std::unique_ptr<TSetup>& setup) {
+// The run up to its end; the exit code of a run that ends without an exception.
+int Run(const std::u16string& commandLineText, std::unique_ptr<TSetup>& setup) {
   if (!ProductInfoClass)
     throw EInstallerGeneralError(u"Setup is malformed");
-  if (!EnsureElevation(commandLineText))
-    return;
+  int exitCode = ExitSuccess;
+  if (!EnsureElevation(commandLineText, exitCode))
+    return exitCode;
   if (!platform::IsUserAnAdmin())
     throw EInstallerNoAdminRightsError();
   setup = std::make_unique<TSetup>(commandLineText);
+  // The first start's work is done once the copy runs; the copy reports the removal.
   if (setup->Mode() == smUninstall && !PrepareUninstall(*setup, commandLineText))
-    return;
+    return ExitSuccess;
   setup->Resources().InitializeLanguages();
   if (!setup->HasFlag(sfSilent))
     throw EInstallerGeneralError(std::u16string(NoWizardMessage));
@@ -76,6 +100,11 @@ void Run(const std::u16string& commandLineText, std::unique_ptr<TSetup>& setup) 
   if (setup->HasErrors())
     throw EInstallerInstallError(setup->Errors().Text());
   setup->RunFinalActions();
+  return ExitSuccess;
+}
+
+void ShowError(std::u16string_view message) {
+  platform::MessageBox(0, message, u"Setup", platform::MbOk | platform::MbIconError);
 }
 
 } // namespace
@@ -86,12 +115,24 @@ int main() {
   // notifications and the spawn service may still refer to it. It is freed here, before the
   // program's static objects go, which its window and worker use.
   std::unique_ptr<TSetup> setup;
+  int exitCode = ExitFailure;
+  // Whatever ends the run, the user is told in the box; a foreign exception must not end the
+  // process with no word (a damaged input can exhaust memory before any check sees it).
   try {
-    Run(commandLineText, setup);
+    exitCode = Run(commandLineText, setup);
   } catch (const Exception& e) {
-    platform::MessageBox(0, e.Message(), u"Setup", platform::MbOk | platform::MbIconError);
+    ShowError(e.Message());
+  } catch (const std::bad_alloc&) {
+    ShowError(u"Out of memory.");
+  } catch (const std::exception& e) {
+    ShowError(platform::Utf8ToUtf16(e.what()));
+  } catch (...) {
+    ShowError(u"An unknown error occurred.");
   }
+  // A run that the user stopped is no failure of the setup: scripts tell the two apart.
+  if (exitCode == ExitFailure && setup && setup->Cancelled())
+    exitCode = ExitCancelled;
   setup.reset();
   TSetupSpawnService::Finalize();
-  return 0;
+  return exitCode;
 }

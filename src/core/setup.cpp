@@ -9,6 +9,7 @@
 #include "core/setup_dest_path.h"
 #include "core/setup_errors.h"
 #include "core/setup_protected_folders.h"
+#include "core/uninstall_record.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,7 +49,11 @@ TSetup::~TSetup() {
 
 void TSetup::ParseCommandLine(std::u16string_view commandLine) {
   std::u16string value;
-  if (resources_->ProductPackage().Contains(u"Uninstall.ini")) {
+  // The uninstaller is told by its data file, not by what the file holds: a record without
+  // its INI would otherwise make it run as an installer over the installation.
+  if (resources_->HoldsUninstallData() || resources_->ProductPackage().Contains(UninstallIniName)) {
+    // Checked before anything is done, so a damaged record touches nothing.
+    CheckUninstallData(resources_->ProductPackage());
     mode_ = smUninstall;
     flags_ = 0;
     if (HasSwitch(commandLine, u"AUTO")) {
@@ -220,8 +225,10 @@ void TSetup::DispatchNotification(int32_t code, intptr_t param) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (code == snFinished) {
     state_ = ssFinished;
-    if (param != 0)
+    if (param != 0) {
+      MarkCancelled();
       AddError(resources_->GetString(u"Common", u"E4"));
+    }
   }
   // A copy: a listener may unregister itself (or another) while it is called.
   const std::vector<std::shared_ptr<IInstallerNotify>> listeners = listeners_;

@@ -18,6 +18,7 @@
 #include "core/setup_resources.h"
 #include "platform/messaging.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -101,6 +102,10 @@ public:
   void SetFlags(TSetupFlags flags);
 
   bool HasErrors() const;
+  // Whether the user stopped the run: it was terminated, or an action raised
+  // EInstallerCancelledError. Callable from any thread.
+  bool Cancelled() const { return cancelled_.load(); }
+  void MarkCancelled() { cancelled_.store(true); }
   void AddListener(const std::shared_ptr<IInstallerNotify>& listener);
   void RemoveListener(const std::shared_ptr<IInstallerNotify>& listener);
   // A synchronous send to Handle: returns when every listener has run on the main thread.
@@ -157,6 +162,7 @@ private:
   std::unique_ptr<TSetupProductInfo> productInfo_;
   std::unique_ptr<TSetupResources> resources_;
   TSetupState state_ = ssIdle;
+  std::atomic<bool> cancelled_{false};
   std::unique_ptr<TSetupWorker> thread_;
 };
 

@@ -24,6 +24,13 @@ public:
   using EInstallerInstallError::EInstallerInstallError;
 };
 
+// The user chose to stop the run (for example Cancel where a program of the product would not
+// close): a failure of the run all the same, but the exit code tells it apart.
+class EInstallerCancelledError : public EInstallerGeneralError {
+public:
+  using EInstallerGeneralError::EInstallerGeneralError;
+};
+
 class EInstallerMysteryError : public EInstallerGeneralError {
 public:
   using EInstallerGeneralError::EInstallerGeneralError;

@@ -5,24 +5,41 @@
 #include "ZUT/Base/file_system.h"
 #include "ZUT/Base/strings.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/pending_operations.h"
+
+#include <random>
 
 bool IsUninstaller() {
   return zut::SameTextLocale(zut::ExtractName(zut::GetExeFileName()), u"Uninstall.exe");
 }
 
-void CopyOrRaise(std::u16string_view source, std::u16string_view target) {
-  if (!zut::FileCopy(source, target, false))
+void CopyOrRaise(std::u16string_view source, std::u16string_view target, bool failIfExists) {
+  if (!zut::FileCopy(source, target, failIfExists))
     RaiseLastOSError(std::u16string(source) + u" -> " + std::u16string(target));
 }
 
 std::u16string CopyToFolder(std::u16string_view folder, std::u16string_view file) {
   std::u16string target = std::u16string(folder) + zut::ExtractName(file);
-  if (zut::FileExists(target))
-    zut::SetFileAttr(target, 0);
-  CopyOrRaise(file, target);
+  CopyOrRaise(file, target, true);
   DeleteOnReboot(target);
   return target;
+}
+
+std::u16string CreateUniqueFolder(std::u16string_view parent, std::u16string_view prefix) {
+  // Unpredictable names keep another user from planting the next one in advance; a planted
+  // name only costs another try.
+  constexpr int Attempts = 100;
+  std::random_device random;
+  for (int i = 0; i < Attempts; ++i) {
+    const std::u16string folder =
+        std::u16string(parent) + std::u16string(prefix) + zut::IntToHex(random(), 8);
+    if (platform::CreateDirectory(folder))
+      return folder + u'\\';
+    if (platform::GetLastError() != platform::ErrorAlreadyExists)
+      RaiseLastOSError(folder);
+  }
+  RaiseLastOSError(parent);
 }
 
 bool DeleteOnReboot(std::u16string_view file) {

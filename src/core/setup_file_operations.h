@@ -16,14 +16,22 @@ class TZUTStringList;
 // "Uninstall.exe" (ignoring case).
 bool IsUninstaller();
 
-// Copies file into folder (with "\") over any file of that name, whose attributes are cleared
-// first, and schedules the copy for deletion at the next restart. Returns the copy's path.
-// Raises as CopyOrRaise.
+// Copies file into folder (with "\") as a new file and schedules the copy for deletion at the
+// next restart. Returns the copy's path. The copy never replaces anything: a file or link of
+// that name already in the folder fails it (ErrorFileExists), so nothing planted there is
+// written through. Raises as CopyOrRaise.
 std::u16string CopyToFolder(std::u16string_view folder, std::u16string_view file);
 
-// Copies source over target; raises EOSError with the failure's code and source + " -> " +
-// target. Long paths get their extended prefix.
-void CopyOrRaise(std::u16string_view source, std::u16string_view target);
+// Copies source over target (with failIfExists, only to a target that does not exist yet);
+// raises EOSError with the failure's code and source + " -> " + target. Long paths get their
+// extended prefix.
+void CopyOrRaise(std::u16string_view source, std::u16string_view target, bool failIfExists = false);
+
+// Creates a new folder in parent (with "\") named prefix + a random number in hex and returns
+// it with "\". Only a folder this call created is returned: a name taken by anything (a
+// folder, a file, a link) is never reused, another name is tried instead. Raises EOSError
+// when no folder can be created.
+std::u16string CreateUniqueFolder(std::u16string_view parent, std::u16string_view prefix);
 
 // Deletes file when it exists (clearing its attributes first). A file that cannot be deleted
 // (held open by another program) is moved to a new "del*.tmp" name in the temporary folder

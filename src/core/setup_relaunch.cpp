@@ -31,7 +31,8 @@ void WaitDelivering(Process& process) {
 
 } // namespace
 
-bool RunElevated(std::u16string_view commandLineText) {
+bool RunElevated(std::u16string_view commandLineText, uint32_t& exitCode) {
+  exitCode = 0;
   TSetupSpawnService::Initialize(0);
   ShellExecuteInfo info;
   info.verb = u"runas";
@@ -46,18 +47,34 @@ bool RunElevated(std::u16string_view commandLineText) {
       return false; // the user said no: nothing to report
     RaiseLastOSError();
   }
-  if (info.process)
+  if (info.process) {
     WaitDelivering(*info.process);
+    // The caller of a setup sees only this process: the elevated copy's outcome is its own.
+    if (!info.process->GetExitCode(exitCode))
+      RaiseLastOSError();
+  }
   return true;
 }
 
 void RestartUninstaller(std::u16string_view commandLineText) {
-  std::u16string temp = zut::GetTempFolder();
+  // A folder of its own that this run created: the temporary folder is writable by the user,
+  // who could have planted links there under the copies' names for the elevated copy to
+  // write through.
+  const std::u16string folder = CreateUniqueFolder(zut::GetTempFolder(), UninstallerFolderPrefix);
   std::u16string exe = zut::GetExeFileName();
-  std::u16string copy = CopyToFolder(temp, exe);
-  CopyToFolder(temp, zut::ChangeExt(exe, u".dat"));
-  if (!SetCurrentDirectory(temp))
-    RaiseLastOSError(temp);
+  std::u16string copy;
+  try {
+    copy = CopyToFolder(folder, exe);
+    CopyToFolder(folder, zut::ChangeExt(exe, u".dat"));
+  } catch (...) {
+    // Nothing half-made stays behind; the pending deletions then find nothing to do.
+    zut::DirectoryDelete(folder, false);
+    throw;
+  }
+  // After the copies, so that the restart removes them first and then their empty folder.
+  DeleteOnReboot(std::u16string_view(folder).substr(0, folder.size() - 1));
+  if (!SetCurrentDirectory(folder))
+    RaiseLastOSError(folder);
   ShellExecuteInfo info;
   info.verb = u"open";
   info.file = copy;

@@ -11,18 +11,27 @@
 #include "core/setup_errors.h"
 #include "core/setup_file_operations.h"
 #include "core/setup_product_info.h"
+#include "core/uninstall_record.h"
 #include "platform/resources.h"
 #include "platform/shell_folders.h"
 #include "platform/system.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 TSetupLanguageChooser TSetupResources::LanguageChooser;
 
 TSetupResources::TSetupResources(const TSetupPackageSource& source) {
   TSetupPackageStreams streams = source();
   setupPackage_ = std::make_unique<TSetupPackageReader>(*streams.Setup);
-  productPackage_ = std::make_unique<TSetupPackageReader>(*streams.Product);
+  holdsUninstallData_ = streams.ProductIsUninstallData;
+  // The uninstall data is a small INI document; a file that claims more is damaged or forged,
+  // and is refused before its claim costs any memory.
+  productPackage_ =
+      holdsUninstallData_
+          ? std::make_unique<TSetupPackageReader>(*streams.Product, MaxUninstallDataSize)
+          : std::make_unique<TSetupPackageReader>(*streams.Product);
   std::unique_ptr<TMemoryStream> scriptStream = GetStream(u"Install.xml");
   script_.LoadFromStream(*scriptStream);
   ListLanguageFiles();
@@ -81,17 +90,8 @@ std::u16string TSetupResources::GetString(std::u16string_view section,
   return ExpandVariables(strings_.ReadString(section, key, u""));
 }
 
-namespace {
-
-void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::u16string::npos; at += to.size())
-    text.replace(at, from.size(), to);
-}
-
-} // namespace
-
 std::u16string TSetupResources::ExpandVariables(std::u16string_view text) const {
-  std::u16string result = ExpandLineBreaks(text);
+  const std::u16string source = ExpandLineBreaks(text);
   TSetupProductInfo& product = SetupInstance->ProductInfo();
   // Each value is asked for only when its variable occurs: a script without "ProductName"
   // fails only where "$NAME" is actually used.
@@ -105,9 +105,25 @@ std::u16string TSetupResources::ExpandVariables(std::u16string_view text) const 
       {u"$STARTMENU", [this] { return startMenuFolder_; }},
       {u"$PROGRAMS", [this] { return programFilesFolder_; }},
   };
-  for (const auto& [name, value] : variables) {
-    if (result.find(name) != std::u16string::npos)
-      ReplaceAll(result, name, value());
+  // One pass over the text: a value is never searched for variables itself, so a folder
+  // named "C:\Apps\$TEMP\" stays that folder wherever it is put.
+  std::optional<std::u16string> values[std::size(variables)];
+  std::u16string result;
+  result.reserve(source.size());
+  for (size_t at = 0; at < source.size();) {
+    size_t matched = std::size(variables);
+    if (source[at] == u'$')
+      for (size_t i = 0; i < std::size(variables) && matched == std::size(variables); ++i)
+        if (std::u16string_view(source).substr(at).starts_with(variables[i].first))
+          matched = i;
+    if (matched == std::size(variables)) {
+      result += source[at++];
+      continue;
+    }
+    if (!values[matched])
+      values[matched] = variables[matched].second();
+    result += *values[matched];
+    at += variables[matched].first.size();
   }
   return result;
 }
@@ -184,10 +200,11 @@ TSetupPackageStreams OpenExecutablePackages() {
   TSetupPackageStreams streams;
   streams.Setup = OpenResource(u"SETUP");
   const std::u16string executable = zut::GetExeFileName();
-  if (IsUninstaller())
+  if (IsUninstaller()) {
     streams.Product = std::make_unique<TFileStream>(zut::ChangeExt(executable, u".dat"),
                                                     fmOpenRead | fmShareDenyNone);
-  else
+    streams.ProductIsUninstallData = true;
+  } else
     streams.Product = OpenResource(u"PRODUCT");
   return streams;
 }

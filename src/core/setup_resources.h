@@ -25,6 +25,9 @@
 struct TSetupPackageStreams {
   std::unique_ptr<TStream> Setup;
   std::unique_ptr<TStream> Product;
+  // Product is the installed uninstaller's data file rather than the embedded package: it
+  // holds only the uninstall record, and the run is an uninstall whatever the file holds.
+  bool ProductIsUninstallData = false;
 };
 using TSetupPackageSource = std::function<TSetupPackageStreams()>;
 
@@ -62,7 +65,8 @@ public:
   // The language string (empty when missing) with the variables expanded.
   std::u16string GetString(std::u16string_view section, std::u16string_view key) const;
   // "\n" becomes CR LF, then "$DEST", "$TEMP", "$LINK", "$NAME", "$VERSION", "$DESKTOP",
-  // "$STARTMENU" and "$PROGRAMS" are replaced, in this order, each on the previous result.
+  // "$STARTMENU" and "$PROGRAMS" are replaced in one pass over the text: what a value holds
+  // (a folder named "$TEMP") is taken as it is, never expanded again.
   std::u16string ExpandVariables(std::u16string_view text) const;
   // ExpandVariables, then every component made a valid file name.
   std::u16string ExpandPath(std::u16string_view text) const;
@@ -85,6 +89,8 @@ public:
   const std::u16string& LangName() const { return langName_; }
   const TZUTStringList& LanguageFiles() const { return languageFiles_; }
   const TCustomSetupPackage& ProductPackage() const { return *productPackage_; }
+  // Whether the product package was read from the uninstall data file.
+  bool HoldsUninstallData() const { return holdsUninstallData_; }
   const TCustomSetupPackage& SetupPackage() const { return *setupPackage_; }
   const std::u16string& DesktopFolder() const { return desktopFolder_; }
   const std::u16string& ProgramFilesFolder() const { return programFilesFolder_; }
@@ -101,6 +107,7 @@ private:
   TZUTStringList languageFiles_;
   std::unique_ptr<TSetupPackageReader> productPackage_;
   std::unique_ptr<TSetupPackageReader> setupPackage_;
+  bool holdsUninstallData_ = false;
   std::u16string desktopFolder_;
   std::u16string programFilesFolder_;
   std::u16string nativeProgramFilesFolder_;

@@ -2,6 +2,7 @@
 #include "core/setup_thread.h"
 
 #include "ZUT/Base/exceptions.h"
+#include "core/setup_errors.h"
 #include "platform/text.h"
 
 void TSetupObjectThreadHost::PopulateActions(const TSetupActionClassProc& proc) {
@@ -14,6 +15,10 @@ void TSetupObjectThreadHost::Notify(int32_t code, intptr_t param) {
 
 void TSetupObjectThreadHost::AddError(const std::u16string& text) {
   ::AddError(text);
+}
+
+void TSetupObjectThreadHost::RecordCancelled() {
+  setup_.MarkCancelled();
 }
 
 TSetupThread::TSetupThread(TSetupThreadHost& host) : host_(host) {}
@@ -72,6 +77,9 @@ void TSetupThread::Execute() {
       SetCurrentAction(&action);
       action.Run();
     }
+  } catch (const EInstallerCancelledError& e) {
+    host_.AddError(e.Message());
+    host_.RecordCancelled();
   } catch (const Exception& e) {
     host_.AddError(e.Message());
   } catch (const std::exception& e) {

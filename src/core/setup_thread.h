@@ -29,6 +29,9 @@ public:
   // A synchronous notification (snProgress, snProgressChanged, snFinished).
   virtual void Notify(int32_t code, intptr_t param) = 0;
   virtual void AddError(const std::u16string& text) = 0;
+  // The run ended because the user chose to stop it; hosts that do not tell the two apart
+  // need not listen.
+  virtual void RecordCancelled() {}
 };
 
 // The host of a run: the setup object, whose notifications are sends to its main-thread
@@ -39,6 +42,7 @@ public:
   void PopulateActions(const TSetupActionClassProc& proc) override;
   void Notify(int32_t code, intptr_t param) override;
   void AddError(const std::u16string& text) override;
+  void RecordCancelled() override;
 
 private:
   TSetup& setup_;

@@ -10,6 +10,7 @@
 #include "core/setup.h"
 #include "core/setup_action.h"
 #include "core/setup_app_repo.h"
+#include "core/setup_errors.h"
 #include "core/setup_file_operations.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources.h"
@@ -43,6 +44,34 @@ void SaveUninstallData(const TZUTIniFile& ini, std::u16string_view dataPath) {
   TSetupPackageBuilder builder{std::u16string(SetupPackageKey)};
   builder.AddFile(text, UninstallIniName);
   builder.SaveToFile(dataPath, UninstallDataLevel);
+}
+
+namespace {
+
+[[noreturn]] void RaiseDamagedUninstallData(std::u16string_view reason) {
+  throw EInstallerGeneralError(u"The uninstall data is damaged: " + std::u16string(reason) +
+                               u" Install the product again to repair it.");
+}
+
+} // namespace
+
+void CheckUninstallData(const TCustomSetupPackage& package) {
+  std::unique_ptr<TMemoryStream> stream;
+  if (!package.ExtractFile(UninstallIniName, stream))
+    RaiseDamagedUninstallData(u"it holds no \"Uninstall.ini\".");
+  TZUTIniFile ini;
+  try {
+    ini.LoadFromStream(*stream);
+  } catch (const Exception& e) {
+    RaiseDamagedUninstallData(u"\"Uninstall.ini\" cannot be read (" + e.Message() + u").");
+  }
+  if (!ini.SectionExists(UninstallSection))
+    RaiseDamagedUninstallData(u"\"Uninstall.ini\" has no section \"Uninstall\".");
+  int32_t count = -1;
+  if (!zut::TryStrToInt(ini.ReadString(UninstallSection, u"Count", u""), count) || count < 0)
+    RaiseDamagedUninstallData(u"the number of installed files is missing or invalid.");
+  if (ReadUninstallEntries(ini).size() != static_cast<size_t>(count))
+    RaiseDamagedUninstallData(u"the list of installed files is incomplete.");
 }
 
 std::vector<std::u16string> ReadUninstallEntries(const TZUTIniFile& ini) {
@@ -90,8 +119,10 @@ void TSetupAction::WriteUninstallData(std::u16string_view folder,
   StartUninstallIni(Settings(), ini);
   for (const TSetupScriptFile* component : components)
     AddUninstallEntry(ini, destPath, resources.ExpandPath(component->FileName));
-  AddUninstallEntry(ini, destPath, resources.ExpandPath(dataPath));
-  AddUninstallEntry(ini, destPath, resources.ExpandPath(uninstaller));
+  // These two are full paths already: expanding them again would read "\n" or "$DEST" in the
+  // folder's own name as a line break or a variable.
+  AddUninstallEntry(ini, destPath, dataPath);
+  AddUninstallEntry(ini, destPath, uninstaller);
   SaveUninstallData(ini, dataPath);
 
   if (SetupInstance->HasFlag(sfPortable))

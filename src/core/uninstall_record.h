@@ -4,6 +4,7 @@
 // back by the uninstaller.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,17 @@ class TZUTIniFile;
 inline constexpr std::u16string_view UninstallExeName = u"Uninstall.exe";
 inline constexpr std::u16string_view UninstallIniName = u"Uninstall.ini";
 inline constexpr std::u16string_view UninstallSection = u"Uninstall";
+// The most that the uninstall data's package may hold: far above any real record (a few
+// kilobytes per thousand files), far below what would strain the memory of a 32-bit process.
+inline constexpr uint64_t MaxUninstallDataSize = 64ull << 20;
+
+class TCustomSetupPackage;
+
+// Raises EInstallerGeneralError "The uninstall data is damaged: ..." unless the package holds
+// "Uninstall.ini" with a section "Uninstall" whose "Count" is a number of at least 0 and whose
+// keys "0" to "Count" - 1 are all there. A record that fails these was not written by an
+// install, and removing by it would leave the product half removed with no word.
+void CheckUninstallData(const TCustomSetupPackage& package);
 
 // ini := settings without their section "Uninstall" (whose old content is never merged).
 void StartUninstallIni(const TZUTIniFile& settings, TZUTIniFile& ini);

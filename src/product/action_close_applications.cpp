@@ -40,7 +40,7 @@ void TSetupActionCloseApplications::Execute() {
     }
     if (!stuckClass.empty()) {
       if (!AskToRetry(stuckClass))
-        throw EInstallerGeneralError(zut::Format(
+        throw EInstallerCancelledError(zut::Format(
             u"Setup was cancelled because a running program of KOVA (window class \"%s\") did "
             u"not close.",
             {stuckClass}));

@@ -29,7 +29,7 @@ public:
   // Passes over the classes, each asking one window per class to close and waiting until it
   // has handled the request, until a pass finds none. A window still there after `patience`
   // makes the user choose between Retry (another `patience` of passes) and Cancel, which
-  // raises EInstallerGeneralError. A cancelled run ends it at its next pause.
+  // raises EInstallerCancelledError. A cancelled run ends it at its next pause.
   void Execute() override;
   void Terminate() override;
 

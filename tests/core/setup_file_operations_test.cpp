@@ -2,6 +2,7 @@
 #include "ZUT/Base/file_system.h"
 #include "ZUT/Base/string_list.h"
 #include "core/setup_file_operations.h"
+#include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/host/reboot.h"
@@ -42,15 +43,52 @@ protected:
   }
 };
 
-TEST_F(FileOperationsTest, CopyToFolderReplacesAReadOnlyCopyAndSchedulesItsDeletion) {
+TEST_F(FileOperationsTest, CopyToFolderMakesANewFileAndSchedulesItsDeletion) {
   Make("src/Uninstall.exe", "new");
-  Make("dst/Uninstall.exe", "old");
-  ASSERT_TRUE(zut::SetFileAttr(u"C:\\dst\\Uninstall.exe", FileAttributeReadOnly));
+  std::filesystem::create_directories(machine.DriveC() + "/dst");
   std::u16string copy = CopyToFolder(u"C:\\dst\\", u"C:\\src\\Uninstall.exe");
   EXPECT_EQ(copy, u"C:\\dst\\Uninstall.exe");
   std::ifstream in(machine.DriveC() + "/dst/Uninstall.exe");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
   EXPECT_EQ(ScheduledDeletions(), std::vector<std::u16string>{u"C:\\dst\\Uninstall.exe"});
+}
+
+// Whatever already has the copy's name, a file or a link to someone's document, is neither
+// replaced nor written through, and nothing is scheduled.
+TEST_F(FileOperationsTest, CopyToFolderNeverWritesOverOrThroughWhatIsThere) {
+  Make("src/Uninstall.exe", "new");
+  Make("Users/user/Documents/thesis.doc", "mine");
+  Make("dst/Uninstall.exe", "old");
+  std::filesystem::create_directories(machine.DriveC() + "/link");
+  std::filesystem::create_symlink(machine.DriveC() + "/Users/user/Documents/thesis.doc",
+                                  machine.DriveC() + "/link/Uninstall.exe");
+  for (const char16_t* folder : {u"C:\\dst\\", u"C:\\link\\"}) {
+    try {
+      CopyToFolder(folder, u"C:\\src\\Uninstall.exe");
+      ADD_FAILURE() << "copied";
+    } catch (const EOSError& e) {
+      EXPECT_EQ(e.ErrorCode(), static_cast<uint32_t>(ErrorFileExists));
+    }
+  }
+  std::ifstream old(machine.DriveC() + "/dst/Uninstall.exe");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+  std::ifstream thesis(machine.DriveC() + "/Users/user/Documents/thesis.doc");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(thesis), {}), "mine");
+  EXPECT_TRUE(ScheduledDeletions().empty());
+}
+
+// Every call creates a folder of its own; a parent that does not exist is an error.
+TEST_F(FileOperationsTest, CreateUniqueFolderCreatesANewFolderEachTime) {
+  std::filesystem::create_directories(machine.DriveC() + "/tmp");
+  std::u16string first = CreateUniqueFolder(u"C:\\tmp\\", u"Uninstall-");
+  std::u16string second = CreateUniqueFolder(u"C:\\tmp\\", u"Uninstall-");
+  EXPECT_NE(first, second);
+  for (const std::u16string& folder : {first, second}) {
+    EXPECT_TRUE(folder.starts_with(u"C:\\tmp\\Uninstall-"));
+    EXPECT_EQ(folder.size(), std::u16string(u"C:\\tmp\\Uninstall-").size() + 9);
+    EXPECT_TRUE(zut::DirectoryExists(folder));
+  }
+  EXPECT_THROW(CreateUniqueFolder(u"C:\\missing\\", u"Uninstall-"), EOSError);
 }
 
 TEST_F(FileOperationsTest, CopyOrRaiseNamesBothPathsInTheSystemError) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -28,7 +29,8 @@ std::string ResultFile() {
   return std::string(std::getenv("SETUP_HOST_ROOT")) + "/result.txt";
 }
 
-// The elevated copy: a client of the window named by SKIPUAC, asking it to open two files.
+// The elevated copy: a client of the window named by SKIPUAC, asking it to open two files;
+// ends with 7, which the first process must hand on.
 int ElevatedClientRole() {
   std::u16string text = GetCommandLineRest(GetCommandLine()), window;
   if (!GetSwitchValue(text, SwitchSkipUac, window))
@@ -36,17 +38,19 @@ int ElevatedClientRole() {
   TSetupSpawnService::Initialize(std::stoull(Utf16ToUtf8(window)));
   TSetupSpawnService::Execute(u"C:\\Docs\\Readme.txt");
   TSetupSpawnService::Execute(u"https://kova.example/");
-  return 0;
+  return 7;
 }
 const bool elevatedClientRole = RunChildRoleIfAsked("elevated-client", ElevatedClientRole);
 
 // The setup started by a standard user: relaunches itself elevated; the exit code says
-// whether the elevated copy ran (1), the prompt was refused (0), or the start failed (2).
+// whether the elevated copy ran (10 + its exit code), the prompt was refused (0), or the start
+// failed (2).
 int ElevateRole() {
   try {
-    bool ran = RunElevated(u"--kova-child elevated-client");
+    uint32_t exitCode = 99;
+    bool ran = RunElevated(u"--kova-child elevated-client", exitCode);
     TSetupSpawnService::Finalize();
-    return ran ? 1 : 0;
+    return ran ? 10 + static_cast<int>(exitCode) : 0;
   } catch (const Exception& e) {
     std::cerr << e.what() << "\n";
     return 2;
@@ -120,7 +124,7 @@ protected:
 };
 
 TEST_F(RelaunchTest, ElevatedCopyOpensFilesThroughTheWaitingFirstProcess) {
-  EXPECT_EQ(RunSetup(u"--kova-child elevate"), 1u);
+  EXPECT_EQ(RunSetup(u"--kova-child elevate"), 17u) << "the elevated copy's exit code";
   auto shell = Log(host::MachineLogKind::Shell);
   ASSERT_EQ(shell.size(), 3u);
   EXPECT_EQ(shell[0][0], u"runas");
@@ -201,15 +205,26 @@ TEST_F(RelaunchTest, UninstallerRestartsFromTheTemporaryFolderWithItsDataFile) {
     text << in.rdbuf();
     result = text.str();
   }
-  const std::string temp = "C:\\Users\\user\\AppData\\Local\\Temp\\";
-  EXPECT_EQ(result, "\"" + temp +
-                        "Uninstall.exe\" /PATH=\"C:\\KOVA\\\" /AUTO --kova-child "
-                        "restarted|1|1");
+  // The copies run from a folder of their own, created for them; the restart removes the copies
+  // and then that folder.
+  const std::regex expected(
+      R"(^"(C:\\Users\\user\\AppData\\Local\\Temp\\(Uninstall-[0-9A-F]{8})\\)Uninstall\.exe" )"
+      R"(/PATH="C:\\KOVA\\" /AUTO --kova-child restarted\|1\|1$)");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(result, match, expected)) << result;
+  const std::u16string copies = Utf8ToUtf16(match[1].str());
   std::vector<host::PendingOperation> pending;
   ASSERT_TRUE(host::ReadPendingOperations(pending));
-  ASSERT_EQ(pending.size(), 2u);
-  EXPECT_EQ(pending[0].from, Utf8ToUtf16(temp) + u"Uninstall.exe");
-  EXPECT_EQ(pending[1].from, Utf8ToUtf16(temp) + u"Uninstall.dat");
+  ASSERT_EQ(pending.size(), 3u);
+  EXPECT_EQ(pending[0].from, copies + u"Uninstall.exe");
+  EXPECT_EQ(pending[1].from, copies + u"Uninstall.dat");
+  EXPECT_EQ(pending[2].from, copies.substr(0, copies.size() - 1));
+  std::vector<host::PendingOutcome> outcomes;
+  ASSERT_TRUE(host::PerformPendingOperations(outcomes));
+  for (const auto& outcome : outcomes)
+    EXPECT_EQ(outcome.error, 0u) << Utf16ToUtf8(outcome.operation.from);
+  EXPECT_FALSE(std::filesystem::exists(machine.DriveC() + "/Users/user/AppData/Local/Temp/" +
+                                       match[2].str()));
 }
 
 } // namespace

@@ -163,6 +163,10 @@ TEST_F(SetupResourcesTest, ExpandVariables) {
   EXPECT_EQ(r.NativeProgramFilesFolder() + u"",
             zut::IncludeTrailingDelimiter(u"C:\\Program Files"));
 
+  // A value is put in as it is: a folder whose name looks like a variable stays that folder.
+  TSetup& odd = Create(u"/AUTO=C:\\$TEMP$NAME\\$DEST");
+  EXPECT_EQ(odd.Resources().ExpandVariables(u"$DEST\\$NAME"), u"C:\\$TEMP$NAME\\$DEST\\\\Demo");
+
   TSetup& nameless =
       Create(u"/AUTO=C:\\Dest", {{u"Install.xml", "<s><product/></s>"}, {u"English.lng", ""}});
   EXPECT_EQ(nameless.Resources().ExpandVariables(u"$DEST"), u"C:\\Dest\\");

@@ -24,10 +24,39 @@ TEST_F(SetupTest, RunModeOfTheInstalledUninstaller) {
       {u"/AUTO=C:\\Other /UPDATE /PORTABLE /NOBACKUP /RUN", A},
   };
   for (const Case& c : cases) {
-    TSetup& s = Create(c.commandLine, {}, {{u"uninstall.ini", "[Files]\r\n"}});
+    TSetup& s = Create(c.commandLine, {}, {{u"uninstall.ini", "[Uninstall]\r\nCount=0\r\n"}});
     EXPECT_EQ(s.Mode(), smUninstall) << platform::Utf16ToUtf8(c.commandLine);
     EXPECT_EQ(s.Flags(), c.flags) << platform::Utf16ToUtf8(c.commandLine);
     EXPECT_EQ(s.DestPath(), u"") << platform::Utf16ToUtf8(c.commandLine);
+  }
+}
+
+// The data file beside Uninstall.exe makes the run an uninstall whatever it holds; a record
+// that is not whole stops the setup before it has decided anything else.
+TEST_F(SetupTest, TheInstalledUninstallersDamagedRecordIsRefused) {
+  struct Case {
+    const char* name;
+    std::vector<File> product;
+    bool isUninstallData;
+  } cases[] = {
+      {"data file without a record", {{u"Other.txt", "x"}}, true},
+      {"record without its list", {{u"Uninstall.ini", "[Files]\r\n"}}, false},
+  };
+  for (const Case& c : cases) {
+    const TSetupPackageSource plain =
+        Packages({{u"Install.xml", DefaultScript()}, {u"English.lng", EnglishLng()}}, c.product);
+    const bool isUninstallData = c.isUninstallData;
+    const TSetupPackageSource source = [plain, isUninstallData] {
+      TSetupPackageStreams streams = plain();
+      streams.ProductIsUninstallData = isUninstallData;
+      return streams;
+    };
+    try {
+      TSetup s(u"/AUTO /SILENT", source);
+      ADD_FAILURE() << c.name << ": mode " << s.Mode();
+    } catch (const EInstallerGeneralError& e) {
+      EXPECT_TRUE(e.Message().starts_with(u"The uninstall data is damaged: ")) << c.name;
+    }
   }
 }
 
@@ -170,10 +199,12 @@ TEST_F(SetupTest, NotificationsReachListenersLastRegisteredFirst) {
   EXPECT_EQ(log, (std::vector<std::string>{"second:2:3276807", "first:2:3276807"}));
 
   s.Resources().InitializeLanguages();
+  EXPECT_FALSE(s.Cancelled());
   s.DispatchNotification(snFinished, 1);
   EXPECT_EQ(s.State(), ssFinished);
   ASSERT_TRUE(s.HasErrors());
   EXPECT_EQ(s.Errors()[0], u"Cancelled");
+  EXPECT_TRUE(s.Cancelled()) << "a terminated run ends as cancelled, not as failed";
 }
 
 // Records each notification with whether it ran on the main thread, and status texts.
@@ -243,7 +274,7 @@ public:
 };
 
 TEST_F(SetupTest, Start) {
-  TSetup& uninstall = Create(u"", {}, {{u"Uninstall.ini", ""}});
+  TSetup& uninstall = Create(u"", {}, {{u"Uninstall.ini", "[Uninstall]\r\nCount=0\r\n"}});
   try {
     uninstall.Start(true);
     ADD_FAILURE();
@@ -393,7 +424,9 @@ TEST_F(SetupTest, FinalActions) {
       AddError(u"failed");
     EXPECT_EQ(s.FinalActionCommands(), c.commands) << platform::Utf16ToUtf8(c.commandLine);
   }
-  EXPECT_TRUE(Create(u"", {}, {{u"Uninstall.ini", ""}}).FinalActionCommands().empty());
+  EXPECT_TRUE(Create(u"", {}, {{u"Uninstall.ini", "[Uninstall]\r\nCount=0\r\n"}})
+                  .FinalActionCommands()
+                  .empty());
 }
 
 TEST_F(SetupTest, WithoutProductClassSetupIsMalformed) {

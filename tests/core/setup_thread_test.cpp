@@ -56,6 +56,10 @@ struct TFailing : TTestAction {
 struct TThird : TTestAction {
   TThird() : TTestAction("third") {}
 };
+// Stops the run as the user chose to.
+struct TCancelling : TSetupAction {
+  void Execute() override { throw EInstallerCancelledError(u"stopped by the user"); }
+};
 
 class TWindowHost : public TSetupThreadHost {
 public:
@@ -86,9 +90,11 @@ public:
     EXPECT_FALSE(platform::IsMainThread());
     errors.push_back(text);
   }
+  void RecordCancelled() override { cancelled = true; }
 
   std::vector<Notification> received; // main thread only
   std::vector<std::u16string> errors; // worker only, read after it ended
+  bool cancelled = false;             // worker only, read after it ended
   std::function<void(const Notification&)> OnNotify;
 
 private:
@@ -160,6 +166,20 @@ TEST_F(SetupThreadTest, TheFirstFailureEndsTheRunWithItsMessage) {
   EXPECT_EQ(host.errors, (std::vector<std::u16string>{u"second failed"}));
   EXPECT_EQ(Last(host).code, NotifyFinished);
   EXPECT_EQ(Last(host).param, 0);
+  EXPECT_FALSE(host.cancelled);
+}
+
+// The user's choice to stop is an error of the run too, and one the host can tell apart.
+TEST_F(SetupThreadTest, AnActionStoppedByTheUserEndsTheRunAsCancelled) {
+  TWindowHost host({{u"TFirst", NewSetupAction<TFirst>},
+                    {u"TCancelling", NewSetupAction<TCancelling>},
+                    {u"TThird", NewSetupAction<TThird>}});
+  TSetupThread thread(host);
+  thread.Resume();
+  thread.WaitFor();
+  EXPECT_EQ(journal.ran, (std::vector<std::string>{"first"}));
+  EXPECT_EQ(host.errors, (std::vector<std::u16string>{u"stopped by the user"}));
+  EXPECT_TRUE(host.cancelled);
 }
 
 TEST_F(SetupThreadTest, CancelDuringAnActionLetsItFinishAndStartsNoOther) {

@@ -90,3 +90,57 @@ TEST(UninstallRecord, OnlyEntriesBelowTheDestinationResolve) {
     }
   }
 }
+
+// A record that no install wrote must stop the uninstaller before it acts: counted as empty,
+// it would unregister the product and delete nothing.
+TEST(UninstallRecord, DamagedDataIsRefusedBeforeUse) {
+  auto check = [](const std::vector<std::pair<std::u16string, std::string>>& files) {
+    TSetupPackageBuilder builder{std::u16string(SetupPackageKey)};
+    for (const auto& [name, bytes] : files) {
+      TMemoryViewStream source(bytes.data(), bytes.size());
+      builder.AddFile(source, name);
+    }
+    TMemoryStream package;
+    builder.Commit(package, 0);
+    package.SetPosition(0);
+    TSetupPackageReader reader(package);
+    try {
+      CheckUninstallData(reader);
+    } catch (const Exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("ok");
+  };
+  const std::string damaged = "The uninstall data is damaged: ";
+  const std::string advice = " Install the product again to repair it.";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::u16string, std::string>> files;
+    std::string result;
+  } cases[] = {
+      {"no ini",
+       {{u"Other.ini", "[Uninstall]\r\nCount=0\r\n"}},
+       damaged + "it holds no \"Uninstall.ini\"." + advice},
+      {"garbage",
+       {{u"Uninstall.ini", std::string("\x07\xff\x00garbage\r\nx=y", 15)}},
+       damaged + "\"Uninstall.ini\" has no section \"Uninstall\"." + advice},
+      {"no section",
+       {{u"Uninstall.ini", "[Common]\r\nRemoveBackups=1\r\n"}},
+       damaged + "\"Uninstall.ini\" has no section \"Uninstall\"." + advice},
+      {"no count",
+       {{u"Uninstall.ini", "[Uninstall]\r\n0=KOVA.exe\r\n"}},
+       damaged + "the number of installed files is missing or invalid." + advice},
+      {"bad count",
+       {{u"Uninstall.ini", "[Uninstall]\r\nCount=-1\r\n"}},
+       damaged + "the number of installed files is missing or invalid." + advice},
+      {"missing entry",
+       {{u"Uninstall.ini", "[Uninstall]\r\nCount=2\r\n0=KOVA.exe\r\n"}},
+       damaged + "the list of installed files is incomplete." + advice},
+      {"written by an install",
+       {{u"Uninstall.ini", "[Uninstall]\r\nCount=1\r\n0=KOVA.exe\r\n"}},
+       "ok"},
+      {"nothing recorded", {{u"Uninstall.ini", "[Uninstall]\r\nCount=0\r\n"}}, "ok"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(check(c.files), c.result) << c.name;
+}

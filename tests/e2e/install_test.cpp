@@ -220,11 +220,18 @@ private:
 
 } // namespace
 
+// With no one to answer (a silent run with no scripted answers), the question repeats until
+// the emulated machine gives up with Abort: the run ends with its error instead of spinning.
 TEST_F(InstallTest, ALockedTargetWithOtherContentAsksAbortRetryIgnore) {
+  std::vector<std::u16string> unanswered(19, u"Retry");
+  unanswered.push_back(u"Abort");
   struct Case {
     const char* answers;
     bool completes;
-  } cases[] = {{"Retry,Ignore", true}, {"Abort", false}};
+    std::vector<std::u16string> questions;
+  } cases[] = {{"Retry,Ignore", true, {u"Retry", u"Ignore"}},
+               {"Abort", false, {u"Abort"}},
+               {"", false, unanswered}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
     machine.reset();
@@ -235,7 +242,8 @@ TEST_F(InstallTest, ALockedTargetWithOtherContentAsksAbortRetryIgnore) {
     {
       HeldFile held((folder / "KOVA.exe").string(), "read");
       ToolResult r = Run(R"(/AUTO="C:\KOVA Test\" /SILENT)", c.answers);
-      EXPECT_EQ(r.ExitCode, 0) << r.Err;
+      EXPECT_EQ(r.ExitCode, c.completes ? 0 : 1) << r.Err;
+      EXPECT_FALSE(r.TimedOut);
     }
     EXPECT_EQ(Read(folder / "KOVA.exe"), "an older player");
     std::vector<platform::host::MachineLogRecord> boxes = Boxes();
@@ -243,19 +251,22 @@ TEST_F(InstallTest, ALockedTargetWithOtherContentAsksAbortRetryIgnore) {
     for (const auto& box : boxes)
       answers.push_back(box.fields.at(4));
     if (c.completes) {
-      ASSERT_EQ(answers, (std::vector<std::u16string>{u"Retry", u"Ignore"}));
+      ASSERT_EQ(answers, c.questions);
       EXPECT_EQ(boxes[0].fields.at(2), u"Abort,Retry,Ignore");
       EXPECT_EQ(boxes[0].fields.at(3), u"Warning");
       EXPECT_NE(boxes[0].fields.at(1).find(u"C:\\KOVA Test\\KOVA.exe"), std::u16string::npos);
       EXPECT_TRUE(fs::exists(folder / "Uninstall.dat"));
       EXPECT_EQ(Registered(u"InstallPath"), u"C:\\KOVA Test\\");
     } else {
-      ASSERT_EQ(boxes.size(), 2u); // the question, then the error box
-      EXPECT_EQ(answers[0], u"Abort");
-      EXPECT_EQ(boxes[1].fields.at(0), u"Setup");
-      EXPECT_EQ(boxes[1].fields.at(3), u"Error");
-      EXPECT_EQ(boxes[1].fields.at(1).rfind(u"C:\\KOVA Test\\KOVA.exe\r\n", 0), 0u)
-          << platform::Utf16ToUtf8(boxes[1].fields.at(1));
+      // The questions, then the error box.
+      ASSERT_EQ(boxes.size(), c.questions.size() + 1);
+      answers.pop_back();
+      EXPECT_EQ(answers, c.questions);
+      const auto& error = boxes.back().fields;
+      EXPECT_EQ(error.at(0), u"Setup");
+      EXPECT_EQ(error.at(3), u"Error");
+      EXPECT_EQ(error.at(1).rfind(u"C:\\KOVA Test\\KOVA.exe\r\n", 0), 0u)
+          << platform::Utf16ToUtf8(error.at(1));
       EXPECT_FALSE(fs::exists(folder / "Uninstall.dat"));
       EXPECT_EQ(Registered(u"InstallPath"), u"");
     }
@@ -309,7 +320,7 @@ TEST_F(InstallTest, FaultsStopTheRunWithTheirMessageAndLeaveNoRecord) {
     machine.reset();
     machine = std::make_unique<TempMachine>();
     ToolResult r = Run(c.arguments, "", c.setup);
-    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
     std::vector<platform::host::MachineLogRecord> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].fields.at(0), u"Setup");

@@ -1,14 +1,17 @@
 // The start of the setup program on inputs it must refuse: each ends in one "Setup" error
-// box, exit code 0, and nothing written to the machine.
+// box, exit code 1, and nothing written to the machine. And the exit codes that tell a
+// deployment script how a run ended.
 #include "platform/host/host_config.h"
 #include "platform/host/machine_log.h"
 #include "platform/text.h"
+#include "support/child_process.h"
 #include "support/temp_machine.h"
 #include "tools/run_tool.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -17,6 +20,18 @@ namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool SanitizerBuild = true;
+#else
+constexpr bool SanitizerBuild = false;
+#endif
+#else
+constexpr bool SanitizerBuild = false;
+#endif
 
 std::string Bin(const std::string& name) {
   const char* bin = std::getenv("KOVA_BIN_DIR");
@@ -40,11 +55,12 @@ protected:
 
   // Runs the setup executable silently in the machine; returns the message boxes it showed.
   std::vector<host::MachineLogRecord> Run(const std::string& exe,
-                                          std::vector<std::string> args = {"/AUTO", "/SILENT"}) {
+                                          std::vector<std::string> args = {"/AUTO", "/SILENT"},
+                                          int exitCode = 1) {
     ToolOptions options;
     options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
     ToolResult r = RunTool(exe, args, options);
-    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.ExitCode, exitCode) << r.Err;
     std::vector<host::MachineLogRecord> boxes;
     std::string error;
     EXPECT_TRUE(host::ReadMachineLog(host::MachineLogKind::MessageBox, boxes, error)) << error;
@@ -97,6 +113,36 @@ TEST_F(SetupStart, ADamagedPackageShowsPackageWasCorrupted) {
   ExpectOneErrorBox(Run(exe), u"Package was corrupted");
 }
 
+// Not the setup's own kind of failure: memory runs out while the product package is read (a
+// payload of 200 MiB under a limit of 150 MB). The box still tells, and nothing is installed.
+TEST_F(SetupStart, RunningOutOfMemoryEndsInTheErrorBox) {
+  if (SanitizerBuild)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit a limit on the address space";
+  fs::path product = fs::path(machine.Outside()) / "product";
+  fs::copy(fs::path(KOVA_DEMO_DIR) / "product", product, fs::copy_options::recursive);
+  {
+    std::ofstream big(product / "Big.bin", std::ios::binary);
+    const std::string mebibyte(1 << 20, '\0');
+    for (int i = 0; i < 200; ++i)
+      big << mebibyte;
+  }
+  const std::string exe = machine.Outside() + "/Big.exe";
+  ToolResult built =
+      RunTool("setup-tool", {"build", "--setup", std::string(KOVA_DEMO_DIR) + "/setup", "--product",
+                             product.string(), "--level", "0", "-o", exe});
+  ASSERT_EQ(built.ExitCode, 0) << built.Err;
+  fs::remove_all(product);
+  ToolOptions options;
+  options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
+  ToolResult r =
+      RunTool("/bin/sh", {"-c", "ulimit -v 150000 && exec \"$0\" /AUTO /SILENT", exe}, options);
+  EXPECT_EQ(r.ExitCode, 1) << r.Err;
+  std::vector<host::MachineLogRecord> boxes;
+  std::string error;
+  ASSERT_TRUE(host::ReadMachineLog(host::MachineLogKind::MessageBox, boxes, error)) << error;
+  ExpectOneErrorBox(boxes, u"Out of memory.");
+}
+
 TEST_F(SetupStart, AScriptWithoutProductNameIsRefused) {
   std::string exe = BuildVariant([](const fs::path& setup) {
     std::string xml = ReadAll(setup / "Install.xml");
@@ -124,7 +170,8 @@ TEST_F(SetupStart, AStandardUserRelaunchesElevatedOrEndsQuietlyWhenRefused) {
     config.admin = false;
     config.elevationAccepted = accepted;
     ASSERT_TRUE(host::SaveHostConfig(machine.Root(), config));
-    auto boxes = Run(Bin("KOVA-Setup.exe"), {"/NOBACKUP"});
+    // The first process ends as the elevated copy did (the wizard's error), or as cancelled.
+    auto boxes = Run(Bin("KOVA-Setup.exe"), {"/NOBACKUP"}, accepted ? 1 : 2);
     if (!accepted) {
       EXPECT_TRUE(boxes.empty());
       continue;
@@ -147,7 +194,7 @@ TEST_F(SetupStart, AStandardUserRelaunchesElevatedOrEndsQuietlyWhenRefused) {
 TEST_F(SetupStart, TheUninstallerRunsOnlyFromItsTemporaryCopy) {
   fs::path installed = fs::path(machine.DriveC()) / "KOVA";
   fs::create_directories(installed / "data");
-  WriteAll(installed / "data" / "Uninstall.ini", "[Common]\r\n");
+  WriteAll(installed / "data" / "Uninstall.ini", "[Uninstall]\r\nCount=0\r\n");
   ASSERT_EQ(RunTool("setup-tool",
                     {"pack", (installed / "Uninstall.dat").string(), (installed / "data").string()})
                 .ExitCode,
@@ -169,14 +216,61 @@ TEST_F(SetupStart, TheUninstallerRunsOnlyFromItsTemporaryCopy) {
   std::string error;
   ASSERT_TRUE(host::ReadMachineLog(host::MachineLogKind::Process, processes, error)) << error;
   ASSERT_FALSE(processes.empty());
-  EXPECT_EQ(processes.back().fields[1], u"\"C:\\Users\\user\\AppData\\Local\\Temp\\Uninstall.exe\" "
-                                        u"/PATH=\"C:\\KOVA\\\" /AUTO");
+  const std::string started = Utf16ToUtf8(processes.back().fields[1]);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(
+      started, match,
+      std::regex(
+          R"re("C:\\Users\\user\\AppData\\Local\\Temp\\(Uninstall-[0-9A-F]{8})\\Uninstall\.exe" )re"
+          R"re(/PATH="C:\\KOVA\\" /AUTO)re")))
+      << started;
 
   fs::remove(host::MachineLogPath(host::MachineLogKind::MessageBox));
-  fs::path temp = fs::path(machine.DriveC()) / "Users/user/AppData/Local/Temp";
-  EXPECT_TRUE(fs::exists(temp / "Uninstall.dat"));
-  ExpectOneErrorBox(Run((temp / "Uninstall.exe").string(), {"/AUTO"}),
+  fs::path copies = fs::path(machine.DriveC()) / "Users/user/AppData/Local/Temp" / match[1].str();
+  EXPECT_TRUE(fs::exists(copies / "Uninstall.dat"));
+  ExpectOneErrorBox(Run((copies / "Uninstall.exe").string(), {"/AUTO"}),
                     u"Cannot start the Uninstaller");
+}
+
+// What a deployment script sees: each outcome in a machine of its own, started as the case
+// needs (a standard user's start goes through the elevation prompt).
+TEST(SetupExitCode, TellsSuccessFailureAndCancelApart) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> init; // setup-host init's options
+    std::vector<std::string> args;
+    bool programThatDoesNotClose;
+    int exitCode;
+  } cases[] = {
+      {"success", {}, {"/AUTO=C:\\KOVA\\", "/SILENT"}, false, 0},
+      {"success of the elevated copy", {"--no-admin"}, {"/AUTO=C:\\KOVA\\", "/SILENT"}, false, 0},
+      {"failure", {}, {}, false, 1},
+      {"failure of the elevated copy", {"--no-admin"}, {}, false, 1},
+      {"elevation refused", {"--no-admin", "--refuse-elevation"}, {"/AUTO", "/SILENT"}, false, 2},
+      {"cancelled: a program does not close", {}, {"/AUTO=C:\\KOVA\\", "/SILENT"}, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempMachine machine(false);
+    std::vector<std::string> init = {"init"};
+    init.insert(init.end(), c.init.begin(), c.init.end());
+    ToolOptions options;
+    options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
+    ASSERT_EQ(RunTool(Bin("setup-host"), init, options).ExitCode, 0);
+    std::unique_ptr<ChildProcess> player;
+    if (c.programThatDoesNotClose) {
+      player = std::make_unique<ChildProcess>(
+          "setup-host",
+          std::vector<std::string>{"window", "--class", "TKOVA2MainW", "--ignore-close", "1000"});
+      ASSERT_EQ(player->ReadLine().rfind("window TKOVA2MainW ", 0), 0u);
+      // Asked whether to keep waiting for it, the user stops the setup.
+      options.Env.push_back("SETUP_HOST_ANSWERS=Cancel");
+    }
+    options.Timeout = std::chrono::seconds(120);
+    ToolResult r = RunTool(Bin("KOVA-Setup.exe"), c.args, options);
+    EXPECT_EQ(r.ExitCode, c.exitCode) << r.Err;
+    EXPECT_EQ(fs::exists(machine.DriveC() + "/KOVA/Uninstall.exe"), c.exitCode == 0);
+  }
 }
 
 } // namespace

@@ -71,13 +71,31 @@ protected:
   const fs::path startMenu =
       fs::path(machine.DriveC()) / "ProgramData/Microsoft/Windows/Start Menu/Programs/KOVA";
 
-  ToolResult Run(const std::string& program, const std::string& windowsCommandLine) {
+  ToolResult Run(const std::string& program, const std::string& windowsCommandLine,
+                 int exitCode = 0) {
     ToolOptions options;
     options.Env = {"SETUP_HOST_ROOT=" + machine.Root(), "SETUP_HOST_CMDLINE=" + windowsCommandLine};
     options.Timeout = std::chrono::seconds(120);
     ToolResult r = RunTool(program, {}, options);
-    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.ExitCode, exitCode) << r.Err;
     return r;
+  }
+
+  // The folders the uninstaller's copies ran from, below the temporary folder.
+  std::vector<fs::path> CopyFolders() {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(temp))
+      if (entry.path().filename().string().rfind("Uninstall-", 0) == 0)
+        folders.push_back(entry.path());
+    return folders;
+  }
+
+  // What the uninstall left in the folder, relative to it.
+  static std::vector<std::string> Left(const fs::path& installed) {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(installed))
+      left.push_back(fs::relative(entry.path(), installed).string());
+    return left;
   }
 
   // The demo installed silently into C:\KOVA Test\, with a backup as an earlier run would
@@ -92,8 +110,13 @@ protected:
   }
 
   // Runs the installed uninstaller and waits for the copy it starts to end.
-  void Uninstall(const std::string& switches = "/AUTO /SILENT") {
-    Run((folder / "Uninstall.exe").string(), R"("C:\KOVA Test\Uninstall.exe" )" + switches);
+  void Uninstall(const std::string& switches = "/AUTO /SILENT", int exitCode = 0) {
+    UninstallFrom(folder, R"(C:\KOVA Test\)", switches, exitCode);
+  }
+  void UninstallFrom(const fs::path& installed, const std::string& windowsFolder,
+                     const std::string& switches = "/AUTO /SILENT", int exitCode = 0) {
+    Run((installed / "Uninstall.exe").string(),
+        "\"" + windowsFolder + "Uninstall.exe\" " + switches, exitCode);
     std::vector<host::MachineLogRecord> shell = MachineLog(host::MachineLogKind::Shell);
     if (shell.empty())
       return;
@@ -119,13 +142,18 @@ TEST_F(UninstallRun, RemovesTheProductFromATemporaryCopy) {
   Uninstall();
 
   EXPECT_TRUE(MachineLog(host::MachineLogKind::MessageBox).empty());
+  // The copy ran from a new folder of its own in the temporary folder.
+  std::vector<fs::path> copies = CopyFolders();
+  ASSERT_EQ(copies.size(), 1u);
+  const std::u16string copyFolder =
+      u"C:\\Users\\user\\AppData\\Local\\Temp\\" + Utf8ToUtf16(copies[0].filename().string());
   std::vector<std::u16string> started;
   for (const auto& record : MachineLog(host::MachineLogKind::Process))
     started.push_back(record.fields[1]);
-  EXPECT_NE(std::find(started.begin(), started.end(),
-                      u"\"C:\\Users\\user\\AppData\\Local\\Temp\\Uninstall.exe\" "
-                      u"/PATH=\"C:\\KOVA Test\\\" /AUTO /SILENT"),
-            started.end());
+  EXPECT_NE(
+      std::find(started.begin(), started.end(),
+                u"\"" + copyFolder + u"\\Uninstall.exe\" /PATH=\"C:\\KOVA Test\\\" /AUTO /SILENT"),
+      started.end());
   // The integration program was asked to undo its registrations (last, after what the
   // install asked of it).
   std::vector<std::u16string> calls = ElevatorCalls();
@@ -136,26 +164,67 @@ TEST_F(UninstallRun, RemovesTheProductFromATemporaryCopy) {
   EXPECT_FALSE(fs::exists(startMenu));
   // Every recorded file, the empty folders and the backups (an automatic run). The installed
   // configuration is not in the record: it stays for a later install, and so does the folder.
-  std::vector<std::string> left;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    left.push_back(fs::relative(entry.path(), folder).string());
-  EXPECT_EQ(left, std::vector<std::string>{"KOVA.ini"});
+  EXPECT_EQ(Left(folder), std::vector<std::string>{"KOVA.ini"});
 
-  // The copies in the temporary folder go at the next restart.
-  EXPECT_TRUE(fs::exists(temp / "Uninstall.exe"));
-  EXPECT_TRUE(fs::exists(temp / "Uninstall.dat"));
-  std::vector<std::u16string> pending = PendingDeletions();
-  for (const char16_t* name : {u"Uninstall.exe", u"Uninstall.dat"})
-    EXPECT_NE(std::find(pending.begin(), pending.end(),
-                        u"C:\\Users\\user\\AppData\\Local\\Temp\\" + std::u16string(name)),
-              pending.end())
-        << Utf16ToUtf8(name);
+  // The copies and then their folder go at the next restart.
+  EXPECT_TRUE(fs::exists(copies[0] / "Uninstall.exe"));
+  EXPECT_TRUE(fs::exists(copies[0] / "Uninstall.dat"));
+  EXPECT_EQ(PendingDeletions(),
+            (std::vector<std::u16string>{copyFolder + u"\\Uninstall.exe",
+                                         copyFolder + u"\\Uninstall.dat", copyFolder}));
   ToolOptions options;
   options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
   ToolResult reboot = RunTool(Bin("setup-host"), {"reboot"}, options);
   EXPECT_EQ(reboot.ExitCode, 0) << reboot.Err;
-  EXPECT_FALSE(fs::exists(temp / "Uninstall.exe"));
-  EXPECT_FALSE(fs::exists(temp / "Uninstall.dat"));
+  EXPECT_TRUE(CopyFolders().empty());
+}
+
+// Links planted in the temporary folder under the copies' names, pointing at a user's
+// documents: the elevated uninstaller must neither write through them nor delete through them.
+TEST_F(UninstallRun, LinksPlantedInTheTemporaryFolderAreNeverWrittenThrough) {
+  Install();
+  const fs::path documents = fs::path(machine.DriveC()) / "Users/user/Documents";
+  Touch(documents / "thesis.doc");
+  Touch(documents / "budget.xls");
+  fs::create_symlink(documents / "thesis.doc", temp / "Uninstall.dat");
+  fs::create_symlink(documents / "budget.xls", temp / "Uninstall.exe");
+  Uninstall();
+  EXPECT_TRUE(MachineLog(host::MachineLogKind::MessageBox).empty());
+  EXPECT_FALSE(Registered());
+  EXPECT_EQ(Left(folder), std::vector<std::string>{"KOVA.ini"});
+  Reboot();
+  for (const char* name : {"thesis.doc", "budget.xls"}) {
+    std::ifstream in(documents / name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "data") << name;
+    EXPECT_EQ(fs::status(documents / name).permissions() & fs::perms::others_write, fs::perms::none)
+        << name;
+  }
+  EXPECT_TRUE(fs::is_symlink(temp / "Uninstall.dat"));
+  EXPECT_TRUE(fs::is_symlink(temp / "Uninstall.exe"));
+}
+
+// Folder names that look like the setup's own escapes: the record must name the files that
+// are really there, so that the uninstall removes them all.
+TEST_F(UninstallRun, FoldersNamedLikeEscapesAreRecordedAsTheyAre) {
+  struct Case {
+    const char* belowC;
+    std::string windowsFolder;
+  } cases[] = {
+      {"Apps/nova", R"(C:\Apps\nova\)"},
+      {"Apps/$DESTx", R"(C:\Apps\$DESTx\)"},
+      {"Apps/$TEMP $NAME", R"(C:\Apps\$TEMP $NAME\)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.belowC);
+    const fs::path installed = fs::path(machine.DriveC()) / c.belowC;
+    Run(Bin("KOVA-Setup.exe"), "KOVA-Setup.exe /AUTO=\"" + c.windowsFolder + "\" /SILENT");
+    ASSERT_TRUE(fs::exists(installed / "Uninstall.exe"));
+    ASSERT_TRUE(fs::exists(installed / "KOVA.exe"));
+    UninstallFrom(installed, c.windowsFolder);
+    EXPECT_TRUE(MachineLog(host::MachineLogKind::MessageBox).empty());
+    EXPECT_EQ(Left(installed), std::vector<std::string>{"KOVA.ini"});
+    EXPECT_FALSE(Registered());
+  }
 }
 
 // The player still running: its program cannot be deleted, so it leaves the folder under a
@@ -212,6 +281,17 @@ TEST_F(UninstallRun, LinksInTheFolderGoAsLinksAndTheUsersFilesStay) {
 TEST_F(UninstallRun, ADamagedOrMissingRecordStopsBeforeAnythingIsDeleted) {
   Install();
   const std::string data = (folder / "Uninstall.dat").string();
+  // Uninstall.dat as a package of the given files.
+  const fs::path made = fs::path(machine.Outside()) / "made";
+  auto pack = [&](const std::vector<std::pair<std::string, std::string>>& files) {
+    fs::remove_all(made);
+    fs::create_directories(made);
+    for (const auto& [name, bytes] : files)
+      std::ofstream(made / name, std::ios::binary) << bytes;
+    ToolResult r = RunTool(Bin("setup-tool"), {"pack", data, made.string()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  };
+  const std::u16string damaged = u"The uninstall data is damaged: ";
   struct Case {
     const char* name;
     std::function<void()> damage;
@@ -224,6 +304,28 @@ TEST_F(UninstallRun, ADamagedOrMissingRecordStopsBeforeAnythingIsDeleted) {
          file.put('\x55');
        },
        u"Package was corrupted"},
+      {"garbage record",
+       [&] {
+         pack({{"Uninstall.ini", std::string("\x07\xff\x00#!x", 6)}});
+       },
+       damaged + u"\"Uninstall.ini\" has no section \"Uninstall\"."},
+      {"no list of files",
+       [&] {
+         pack({{"Uninstall.ini", "[Common]\r\nRemoveBackups=1\r\n"}});
+       },
+       damaged + u"\"Uninstall.ini\" has no section \"Uninstall\"."},
+      // Without its record the uninstaller once ran as an installer over the installation.
+      {"no record",
+       [&] {
+         pack({{"KOVA.ini", "[Common]\r\n"}});
+       },
+       damaged + u"it holds no \"Uninstall.ini\"."},
+      // 65 MiB of zeros packs into kilobytes: refused from the header, before any is unpacked.
+      {"oversized",
+       [&] {
+         pack({{"Uninstall.ini", std::string(65u << 20, '\0')}});
+       },
+       u"Package was corrupted: it declares 68157492 bytes"},
       {"missing", [&] { fs::remove(data); },
        u"Cannot open file \"C:\\KOVA Test\\Uninstall.dat\". The system cannot find the file "
        u"specified"},
@@ -232,7 +334,7 @@ TEST_F(UninstallRun, ADamagedOrMissingRecordStopsBeforeAnythingIsDeleted) {
     SCOPED_TRACE(c.name);
     c.damage();
     fs::remove(host::MachineLogPath(host::MachineLogKind::MessageBox));
-    Uninstall();
+    Uninstall("/AUTO /SILENT", 1);
     std::vector<host::MachineLogRecord> boxes = MachineLog(host::MachineLogKind::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].fields[0], u"Setup");
@@ -244,7 +346,8 @@ TEST_F(UninstallRun, ADamagedOrMissingRecordStopsBeforeAnythingIsDeleted) {
     EXPECT_TRUE(Registered());
     for (const std::u16string& call : ElevatorCalls())
       EXPECT_EQ(call.find(u"/REG=U"), std::u16string::npos);
-    EXPECT_FALSE(fs::exists(temp / "Uninstall.exe"));
+    EXPECT_TRUE(CopyFolders().empty());
+    EXPECT_TRUE(fs::exists(desktopLink));
   }
 }
 

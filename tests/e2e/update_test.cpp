@@ -205,10 +205,14 @@ protected:
                    "SETUP_HOST_CMDLINE=KOVA-Setup.exe " + arguments, "SETUP_HOST_ANSWERS="};
     options.Timeout = std::chrono::seconds(180);
     ToolResult r = RunTool(Setup(version).string(), {}, options);
-    EXPECT_EQ(r.ExitCode, 0) << r.Err;
     std::vector<platform::host::MachineLogRecord> boxes =
         MachineLog(platform::host::MachineLogKind::MessageBox);
     boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(before));
+    // A run that ended in the error box failed, and says so to its caller.
+    const bool failed = std::any_of(boxes.begin(), boxes.end(), [](const auto& box) {
+      return box.fields.size() > 3 && box.fields[3] == u"Error";
+    });
+    EXPECT_EQ(r.ExitCode, failed ? 1 : 0) << r.Err;
     return boxes;
   }
 

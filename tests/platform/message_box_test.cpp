@@ -71,3 +71,40 @@ TEST_F(MessageBoxes, ScriptedAnswersAreConsumedInOrderAcrossProcesses) {
   EXPECT_EQ(log[3][4], u"invalid answer Yes");
   EXPECT_EQ(log[4][4], u"OK");
 }
+
+// No one answers the emulated machine: a box asked again and again without a script must end
+// a retry loop instead of spinning it forever, and only the same box in a row counts.
+TEST_F(MessageBoxes, TheSameUnansweredBoxAskedTwentyTimesInARowGetsItsCancellingButton) {
+  struct Case {
+    uint32_t type;
+    int repeated; // the default button's answer up to the limit
+    int cancelling;
+  } cases[] = {
+      {MbAbortRetryIgnore | MbDefButton2, IdRetry, IdAbort},
+      {MbRetryCancel, IdRetry, IdCancel},
+      {MbYesNo, IdYes, IdNo},
+      {MbOk, IdOk, IdOk},
+  };
+  for (const auto& c : cases) {
+    for (int i = 1; i < 20; ++i)
+      ASSERT_EQ(MessageBox(0, u"Locked", u"Setup", c.type), c.repeated) << i;
+    EXPECT_EQ(MessageBox(0, u"Locked", u"Setup", c.type), c.cancelling);
+    EXPECT_EQ(MessageBox(0, u"Locked", u"Setup", c.type), c.cancelling) << "and it stays so";
+  }
+  auto log = LogRecords(platform::host::MachineLogKind::MessageBox);
+  ASSERT_EQ(log.size(), 4u * 21u);
+  // The record of the box that was given up on carries one field more, saying so.
+  ASSERT_EQ(log[19].size(), log[18].size() + 1);
+  EXPECT_EQ(log[18][4], u"Retry");
+  EXPECT_EQ(log[19][4], u"Abort");
+  EXPECT_EQ(log[19][5], u"unanswered 20 times in a row: answered with the cancelling button");
+
+  // Another box between two, or a scripted answer, starts the count again.
+  for (int i = 0; i < 30; ++i)
+    EXPECT_EQ(MessageBox(0, i % 2 ? u"A" : u"B", u"Setup", MbRetryCancel), IdRetry) << i;
+  for (int i = 0; i < 19; ++i)
+    MessageBox(0, u"Locked", u"Setup", MbRetryCancel);
+  ::setenv("SETUP_HOST_ANSWERS", "Retry", 1);
+  EXPECT_EQ(MessageBox(0, u"Locked", u"Setup", MbRetryCancel), IdRetry);
+  EXPECT_EQ(MessageBox(0, u"Locked", u"Setup", MbRetryCancel), IdRetry);
+}

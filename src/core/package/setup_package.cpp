@@ -64,6 +64,9 @@ const uint8_t* ItemBytes(const TMemoryStream& data, const TSetupPackageFileTable
 
 ESetupPackageReadError::ESetupPackageReadError() : Exception(u"Package was corrupted") {}
 
+ESetupPackageReadError::ESetupPackageReadError(std::u16string_view detail)
+    : Exception(u"Package was corrupted: " + std::u16string(detail)) {}
+
 TSetupKey::TSetupKey(std::u16string_view keyText) {
   // The key's bytes are its text in the system ANSI code page.
   std::string bytes;
@@ -170,13 +173,17 @@ bool TCustomSetupPackage::ViewFile(std::u16string_view name,
   return true;
 }
 
-TSetupPackageReader::TSetupPackageReader(TStream& stream) {
+TSetupPackageReader::TSetupPackageReader(TStream& stream, uint64_t maxPayload) {
   uint8_t header[HeaderSize];
   stream.ReadBuffer(header, HeaderSize);
   if (std::memcmp(header, Magic, sizeof(Magic)) != 0)
     throw ESetupPackageReadError();
   auto crc = static_cast<uint32_t>(GetLE(header + 4, 4));
   uint64_t length = GetLE(header + 8, 4);
+  if (length > maxPayload)
+    throw ESetupPackageReadError(zut::Format(
+        u"it declares %d bytes of content, more than the %d bytes such a package can hold",
+        {static_cast<long long>(length), static_cast<long long>(maxPayload)}));
 
   // Reserving the whole payload up front keeps it from being copied as it grows; the pages
   // are only touched as the decoder fills them. If the reservation is refused (a damaged

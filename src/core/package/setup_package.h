@@ -12,15 +12,18 @@
 #include "ZUT/Base/streams.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Any structural fault of a package: "Package was corrupted".
+// Any structural fault of a package: "Package was corrupted", with what was found when it
+// helps the user (detail follows after ": ").
 class ESetupPackageReadError : public Exception {
 public:
   ESetupPackageReadError();
+  explicit ESetupPackageReadError(std::u16string_view detail);
 };
 
 // The scrambling key: its bytes and the position in them, which carries over from one buffer
@@ -100,9 +103,12 @@ private:
 class TSetupPackageReader : public TCustomSetupPackage {
 public:
   // Reads one package from the stream's position; the stream is not kept. Raises
-  // ESetupPackageReadError for a damaged package, the stream's read error for a stream too
-  // short to hold the header, EInvalidOperation "LZMA Error (%d)" when the codec fails.
-  explicit TSetupPackageReader(TStream& stream);
+  // ESetupPackageReadError for a damaged package, and for one whose header declares a payload
+  // above maxPayload (checked before anything is allocated or decoded), the stream's read
+  // error for a stream too short to hold the header, EInvalidOperation "LZMA Error (%d)" when
+  // the codec fails.
+  explicit TSetupPackageReader(TStream& stream,
+                               uint64_t maxPayload = std::numeric_limits<uint32_t>::max());
 
 private:
   void ReadFileTable();

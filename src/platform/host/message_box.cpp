@@ -1,4 +1,7 @@
-// Host backend of message boxes: logged and answered from $SETUP_HOST_ANSWERS.
+// Host backend of message boxes: logged and answered from $SETUP_HOST_ANSWERS, else by the
+// default button. No one sits at the emulated machine to break a loop of questions, so the
+// same box asked over and over without a scripted answer gets its cancelling button in the
+// end, as a person would give up.
 #include "platform/message_box.h"
 
 #include "platform/errors.h"
@@ -8,6 +11,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
@@ -99,6 +103,42 @@ bool NextAnswer(std::string& answer) {
   return have;
 }
 
+// The number of times in a row the same box may go unanswered by a script before its
+// cancelling button answers it: a retry loop that some person would have broken long since.
+constexpr int UnansweredRepeatLimit = 20;
+
+// The button that stops what the box asks about: Cancel, else Abort, else No, else the only
+// button (OK).
+const Button& CancellingButton(const std::vector<Button>& buttons) {
+  for (int id : {IdCancel, IdAbort, IdNo})
+    for (const auto& b : buttons)
+      if (b.id == id)
+        return b;
+  return buttons.front();
+}
+
+// How many times in a row this process has now asked the same box (caption, text and type)
+// without a scripted answer; a scripted answer or another box starts the count again.
+int CountUnansweredRepeat(std::u16string_view caption, std::u16string_view text, uint32_t type,
+                          bool answered) {
+  static std::mutex lock;
+  static std::u16string lastBox;
+  static int repeats = 0;
+  std::u16string box = std::u16string(caption) + u'\0' + std::u16string(text) + u'\0' +
+                       Utf8ToUtf16(std::to_string(type));
+  std::lock_guard guard(lock);
+  if (answered) {
+    lastBox.clear();
+    repeats = 0;
+    return 0;
+  }
+  if (box != lastBox) {
+    lastBox = std::move(box);
+    repeats = 0;
+  }
+  return ++repeats;
+}
+
 } // namespace
 
 int MessageBox(WindowHandle, std::u16string_view text, std::u16string_view caption, uint32_t type) {
@@ -116,17 +156,27 @@ int MessageBox(WindowHandle, std::u16string_view text, std::u16string_view capti
   const Button* chosen = &buttons[defaultIndex];
   std::string scripted;
   std::u16string answer;
-  if (NextAnswer(scripted)) {
+  const bool answered = NextAnswer(scripted);
+  std::u16string note;
+  if (answered) {
     answer = Utf8ToUtf16(scripted);
     chosen = nullptr;
     for (const auto& b : buttons)
       if (SameTextIgnoringCase(b.name, answer))
         chosen = &b;
   }
-  host::AppendMachineLog(
-      host::MachineLogKind::MessageBox,
-      {std::u16string(caption), std::u16string(text), names, IconOf(type),
-       chosen ? std::u16string(chosen->name) : std::u16string(u"invalid answer ").append(answer)});
+  const int repeats = CountUnansweredRepeat(caption, text, type, answered);
+  if (repeats >= UnansweredRepeatLimit) {
+    chosen = &CancellingButton(buttons);
+    note = u"unanswered " + Utf8ToUtf16(std::to_string(repeats)) +
+           u" times in a row: answered with the cancelling button";
+  }
+  std::vector<std::u16string> fields = {
+      std::u16string(caption), std::u16string(text), names, IconOf(type),
+      chosen ? std::u16string(chosen->name) : std::u16string(u"invalid answer ").append(answer)};
+  if (!note.empty())
+    fields.push_back(note);
+  host::AppendMachineLog(host::MachineLogKind::MessageBox, fields);
   if (!chosen) {
     SetLastError(ErrorInvalidParameter);
     return 0;

@@ -183,6 +183,29 @@ TEST(SetupPackage, DamagedPackagesAreRejected) {
   EXPECT_THROW(Read(Bytes("IPK4") + good.substr(4)), ESetupPackageReadError);
 }
 
+// A reader given a bound refuses a larger declared payload from the header alone, whether the
+// claim is true (a bomb of zeros) or forged; up to the bound it reads as before.
+TEST(SetupPackage, APayloadAboveTheReadersBoundIsRefusedFromTheHeader) {
+  const Bytes zeros(1 << 20, '\0');
+  const Bytes bomb = BuildPackage({{u"Uninstall.ini", zeros}});
+  Bytes forged = BuildPackage({{u"Uninstall.ini", "[Uninstall]"}});
+  SetLE32(forged, 8, 0xFFFFFFF0u);
+  auto read = [](const Bytes& package, uint64_t bound) {
+    return Message([&] {
+      TMemoryViewStream source(package.data(), package.size());
+      TSetupPackageReader reader(source, bound);
+    });
+  };
+  const uint64_t payload = LE32(bomb, 8);
+  EXPECT_EQ(read(bomb, payload - 1),
+            "Package was corrupted: it declares " + std::to_string(payload) +
+                " bytes of content, more than the " + std::to_string(payload - 1) +
+                " bytes such a package can hold");
+  EXPECT_EQ(read(bomb, payload), "(no error)");
+  EXPECT_EQ(read(forged, 64 << 20).substr(0, 47),
+            "Package was corrupted: it declares 4294967280 b");
+}
+
 TEST(SetupPackage, TablesThatDoNotFitTheirPayloadAreRejected) {
   auto record = [](std::u16string_view name, int64_t offset, int64_t size) {
     Bytes r(2 + 2 * name.size() + 16, '\0');
