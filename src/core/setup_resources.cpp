@@ -81,6 +81,12 @@ std::u16string TSetupResources::GetString(std::u16string_view section,
   return ExpandVariables(strings_.ReadString(section, key, u""));
 }
 
+std::u16string TSetupResources::GetString(std::u16string_view section, std::u16string_view key,
+                                          std::u16string_view fallback) const {
+  const std::u16string text = strings_.ReadString(section, key, u"");
+  return ExpandVariables(text.empty() ? fallback : text);
+}
+
 namespace {
 
 void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
