@@ -125,11 +125,8 @@ std::u16string TSetup::DestPathError() const {
 }
 
 std::u16string TSetup::LanguageMessage(std::u16string_view key, std::u16string_view english) const {
-  std::u16string text = resources_->GetString(u"Common", key);
   // Language files made before the text existed do not have it.
-  if (text.empty())
-    text = resources_->ExpandVariables(english);
-  return zut::Format(text, {destPath_});
+  return zut::Format(resources_->GetString(u"Common", key, english), {destPath_});
 }
 
 bool TSetup::CheckFlags() {

@@ -67,6 +67,11 @@ std::u16string TSetupAction::GetCommonString(std::u16string_view key) {
   return GetString(u"Common", key);
 }
 
+std::u16string TSetupAction::GetCommonString(std::u16string_view key,
+                                             std::u16string_view fallback) {
+  return Resources().GetString(u"Common", key, fallback);
+}
+
 void TSetupAction::ExtractComponent(const TSetupScriptFile& entry) {
   ExtractHelper().ExtractFile(entry);
 }

@@ -73,6 +73,8 @@ protected:
   void SetStatus(std::u16string_view text);
   static std::u16string GetString(std::u16string_view section, std::u16string_view key);
   static std::u16string GetCommonString(std::u16string_view key);
+  // A "Common" string that older language files may lack: fallback (English) stands in.
+  static std::u16string GetCommonString(std::u16string_view key, std::u16string_view fallback);
   static void ExtractComponent(const TSetupScriptFile& entry);
   static void ForceFolder(std::u16string_view folder);
 

@@ -90,6 +90,12 @@ std::u16string TSetupResources::GetString(std::u16string_view section,
   return ExpandVariables(strings_.ReadString(section, key, u""));
 }
 
+std::u16string TSetupResources::GetString(std::u16string_view section, std::u16string_view key,
+                                          std::u16string_view fallback) const {
+  const std::u16string text = strings_.ReadString(section, key, u"");
+  return ExpandVariables(text.empty() ? fallback : text);
+}
+
 std::u16string TSetupResources::ExpandVariables(std::u16string_view text) const {
   const std::u16string source = ExpandLineBreaks(text);
   TSetupProductInfo& product = SetupInstance->ProductInfo();

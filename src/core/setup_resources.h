@@ -64,6 +64,10 @@ public:
   std::unique_ptr<TMemoryStream> GetLicense() const;
   // The language string (empty when missing) with the variables expanded.
   std::u16string GetString(std::u16string_view section, std::u16string_view key) const;
+  // The same, with fallback taking the place of a string the language files lack or leave
+  // empty (files written before the key existed).
+  std::u16string GetString(std::u16string_view section, std::u16string_view key,
+                           std::u16string_view fallback) const;
   // "\n" becomes CR LF, then "$DEST", "$TEMP", "$LINK", "$NAME", "$VERSION", "$DESKTOP",
   // "$STARTMENU" and "$PROGRAMS" are replaced in one pass over the text: what a value holds
   // (a folder named "$TEMP") is taken as it is, never expanded again.

@@ -1,5 +1,6 @@
 // The C runtime's command-line split, portable: the host backend starts Linux programs with
-// it, and tests hold it against the rules Windows programs follow.
+// it, and tests hold it against the rules Windows programs follow. Also the way back from a
+// Linux argv to the command line a Windows user would have typed.
 #include "platform/process.h"
 
 namespace platform {
@@ -82,6 +83,41 @@ std::u16string QuoteArgument(std::u16string_view argument) {
   out.append(backslashes * 2, u'\\');
   out += u'"';
   return out;
+}
+
+namespace {
+
+// The argument as typed: quotes go around the part that holds the blanks.
+std::u16string TypedArgument(std::u16string_view argument) {
+  if (argument.find(u'"') != std::u16string_view::npos)
+    return std::u16string(argument);
+  const size_t blank = argument.find_first_of(u" \t");
+  if (!argument.empty() && blank == std::u16string_view::npos)
+    return std::u16string(argument);
+  // "/NAME=value with blanks": quoting the whole would turn the switch into a plain value.
+  size_t valueStart = 0;
+  if (!argument.empty() && (argument[0] == u'/' || argument[0] == u'-')) {
+    const size_t equals = argument.find(u'=');
+    if (equals != std::u16string_view::npos && equals < blank && equals > 1)
+      valueStart = equals + 1;
+  }
+  std::u16string out(argument.substr(0, valueStart));
+  out += u'"';
+  out += argument.substr(valueStart);
+  out += u'"';
+  return out;
+}
+
+} // namespace
+
+std::u16string JoinTypedArguments(const std::vector<std::u16string>& arguments) {
+  std::u16string line;
+  for (const auto& argument : arguments) {
+    if (!line.empty())
+      line += u' ';
+    line += TypedArgument(argument);
+  }
+  return line;
 }
 
 } // namespace platform

@@ -77,8 +77,8 @@ enum class WindowKind {
   TopLevel,    // found by FindWindow through its class name, from any process of the machine
 };
 
-// Creates a window owned by the calling thread. The class name is matched exactly by
-// FindWindow. Returns 0 on failure.
+// Creates a window owned by the calling thread. FindWindow matches its class name ignoring
+// case. Returns 0 on failure.
 WindowHandle CreateWindow(std::u16string_view className, WindowKind kind, WindowProc proc);
 bool DestroyWindow(WindowHandle window);
 bool IsWindow(WindowHandle window);
@@ -86,8 +86,9 @@ bool IsWindow(WindowHandle window);
 // window, everything else gives 0.
 LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 
-// The top-level window of that class (exact, case-sensitive), in any process of the machine,
-// or 0. Windows whose process has ended are never found; their entries are removed.
+// The top-level window of that class (letter case ignored, as Windows compares class
+// names), in any process of the machine, or 0. Windows whose process has ended are never found;
+// their entries are removed.
 WindowHandle FindWindow(std::u16string_view className);
 // The owner's thread id (0 for no window); the process id goes to *processId when given.
 uint32_t GetWindowThreadProcessId(WindowHandle window, uint32_t* processId);

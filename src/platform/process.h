@@ -66,7 +66,9 @@ std::unique_ptr<Process> CreateProcess(std::u16string_view commandLine,
 bool WaitForInputIdle(Process& process, uint32_t timeoutMs);
 
 uint32_t GetCurrentProcessId();
-// The command line this process was started with (Windows form).
+// The command line this process was started with (Windows form). Host backend: a process
+// that the machine did not start (one run from a Linux shell) joins its arguments with
+// JoinTypedArguments.
 std::u16string GetCommandLine();
 // The full Windows path of this process's executable.
 std::u16string GetModuleFileName();
@@ -78,6 +80,11 @@ bool QueryProcessImageName(uint32_t processId, std::u16string& imagePath);
 std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);
 // The reverse for one argument: quoted (with backslashes doubled before quotes) when needed.
 std::u16string QuoteArgument(std::u16string_view argument);
+// Arguments joined with blanks as a user types them at a Windows prompt, for programs whose
+// grammar has no escapes: an argument with a blank (or an empty one) is put in double quotes
+// with its backslashes as they are, a switch with "=" ("/AUTO=C:\My Folder\") only after
+// its "="; an argument that holds a double quote already is taken as written.
+std::u16string JoinTypedArguments(const std::vector<std::u16string>& arguments);
 
 // An anonymous pipe whose ends the new process may inherit.
 bool CreatePipe(FileHandle& readEnd, FileHandle& writeEnd);

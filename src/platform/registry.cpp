@@ -63,6 +63,26 @@ std::vector<std::u16string> RegDataToMultiString(const std::vector<uint8_t>& dat
   return strings;
 }
 
+std::vector<std::u16string> RegDataToEveryString(const std::vector<uint8_t>& data) {
+  const std::u16string all = CodeUnits(data);
+  std::u16string_view units = all;
+  // The list's final NUL, then the last string's own; what is left holds one NUL between
+  // each two strings.
+  for (int terminator = 0; terminator < 2 && !units.empty() && units.back() == u'\0'; ++terminator)
+    units.remove_suffix(1);
+  std::vector<std::u16string> strings;
+  if (units.empty())
+    return strings;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = units.find(u'\0', start);
+    strings.emplace_back(units.substr(start, end == std::u16string_view::npos ? end : end - start));
+    if (end == std::u16string_view::npos)
+      return strings;
+    start = end + 1;
+  }
+}
+
 uint32_t RegReadValue(HKey key, std::u16string_view name, RegValue& value) {
   // The value may change between the two calls (another process writes); retry then.
   for (;;) {

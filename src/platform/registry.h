@@ -134,6 +134,9 @@ std::vector<uint8_t> StringToRegData(std::u16string_view text);
 std::vector<uint8_t> MultiStringToRegData(const std::vector<std::u16string>& strings);
 std::u16string RegDataToString(const std::vector<uint8_t>& data);
 std::vector<std::u16string> RegDataToMultiString(const std::vector<uint8_t>& data);
+// Every string of a multi-string, empty ones included (as PendingFileRenameOperations holds
+// them: an empty target means "delete"), for showing the value as it is stored.
+std::vector<std::u16string> RegDataToEveryString(const std::vector<uint8_t>& data);
 
 // Replaces each %NAME% whose variable is set (names compare case-insensitively) by its value,
 // as ExpandEnvironmentStrings does; unknown variables stay as written. The variables are the

@@ -2,12 +2,26 @@
 #include "product/action_close_applications.h"
 
 #include "ZUT/Base/format.h"
+#include "ZUT/Base/strings.h"
 #include "ZUT/Base/window_search.h"
 #include "core/setup_errors.h"
 #include "platform/message_box.h"
 #include "platform/messaging.h"
 
 #include <map>
+
+namespace {
+
+// The English texts, for language files written before these keys existed; written as a
+// language file holds them ("\n" for a line break, "$NAME" for the product).
+constexpr std::u16string_view StuckQuestionFallback =
+    u"A running program of $NAME does not close: its window of class \"%s\" is still open "
+    u"after %s seconds.\\n\\nClose the program and click Retry, or click Cancel to stop Setup.";
+constexpr std::u16string_view CancelledFallback =
+    u"Setup was cancelled because a running program of $NAME (window class \"%s\") did not "
+    u"close.";
+
+} // namespace
 
 TSetupActionCloseApplications::TSetupActionCloseApplications(std::chrono::milliseconds pause,
                                                              std::chrono::milliseconds patience)
@@ -40,10 +54,8 @@ void TSetupActionCloseApplications::Execute() {
     }
     if (!stuckClass.empty()) {
       if (!AskToRetry(stuckClass))
-        throw EInstallerCancelledError(zut::Format(
-            u"Setup was cancelled because a running program of KOVA (window class \"%s\") did "
-            u"not close.",
-            {stuckClass}));
+        throw EInstallerCancelledError(
+            zut::Format(GetCommonString(u"E5", CancelledFallback), {stuckClass}));
       firstAsked.clear();
     }
     // Also after the last pass: a program whose window is gone may still be releasing its
@@ -68,11 +80,10 @@ void TSetupActionCloseApplications::Terminate() {
 
 bool TSetupActionCloseApplications::AskToRetry(std::u16string_view className) const {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(patience_).count();
-  const std::u16string text = zut::Format(
-      u"A running program of KOVA does not close: its window of class \"%s\" is still open "
-      u"after %d seconds.\r\n\r\nClose the program and choose Retry, or choose Cancel to stop "
-      u"the setup.",
-      {className, static_cast<long long>(seconds)});
+  // Both arguments as text: translations mark every argument with "%s".
+  const std::u16string text =
+      zut::Format(GetCommonString(u"QM3", StuckQuestionFallback),
+                  {className, zut::IntToStr(static_cast<int64_t>(seconds))});
   // Asked in every run mode, silent ones included: only the user can end that program, and
   // going on would fail on its locked files.
   const int answer =

@@ -21,7 +21,8 @@ MAKE_DEMO = Path(__file__).resolve().parents[2] / "demo" / "make-demo"
 # The keys that the wizard, its pages and the actions look up (every page also reads
 # "Title" and "Description"); the finish page adds one key per action of the script.
 COMMON_KEYS = ["Caption", "bBack", "bNext", "bInstall", "bUninstall", "bFinish", "lBrowse",
-               "lNewFolder", "lCancel", "lOk", "QM", "QM2", "E1", "E3", "E4", "ED1", "ED2"] + \
+               "lNewFolder", "lCancel", "lOk", "QM", "QM2", "QM3", "E1", "E3", "E4", "E5", "ED1",
+               "ED2"] + \
               [f"A{i}" for i in range(1, 10)]
 PAGE_KEYS = {
     "PageWelcome": ["L1", "L2"],
@@ -37,8 +38,8 @@ PAGE_KEYS = {
     "PageUninstallParams": ["CB1", "CB2"],
 }
 # Texts used as format strings, with their number of "%s".
-FORMAT_KEYS = {("Common", "QM2"): 1, ("Common", "E1"): 1, ("Common", "E3"): 1,
-               ("Common", "ED1"): 1, ("Common", "ED2"): 1,
+FORMAT_KEYS = {("Common", "QM2"): 1, ("Common", "QM3"): 2, ("Common", "E1"): 1,
+               ("Common", "E3"): 1, ("Common", "E5"): 1, ("Common", "ED1"): 1, ("Common", "ED2"): 1,
                ("PageAddons", "L1"): 1, ("PageAddons", "L2"): 2}
 VARIABLES = {"$DEST", "$TEMP", "$LINK", "$NAME", "$VERSION", "$DESKTOP", "$STARTMENU",
              "$PROGRAMS"}

@@ -181,6 +181,31 @@ TEST_F(InstallTest, SilentInstallsIntoTheFolderTheCommandLineNames) {
   }
 }
 
+TEST_F(InstallTest, ArgumentsTypedInALinuxShellReachTheSetupAsTyped) {
+  // No $SETUP_HOST_CMDLINE: the setup rebuilds its command line from its arguments, and a
+  // backslash before the closing quote must not become two.
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* folderBelowC;
+    std::u16string windowsFolder;
+  } cases[] = {
+      {{"/AUTO", R"(C:\Sp Ace\)", "/SILENT"}, "Sp Ace", u"C:\\Sp Ace\\"},
+      {{R"(/AUTO=C:\My Folder\)", "/SILENT"}, "My Folder", u"C:\\My Folder\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.at(0));
+    machine.reset();
+    machine = std::make_unique<TempMachine>();
+    ToolOptions options;
+    options.Env = {"SETUP_HOST_ROOT=" + machine->Root(),
+                   "SETUP_HOST_CMDLINE=", "SETUP_HOST_ANSWERS="};
+    options.Timeout = std::chrono::seconds(120);
+    ToolResult r = RunTool(setupExe_.string(), c.arguments, options);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    ExpectInstalled(c.folderBelowC, c.windowsFolder);
+  }
+}
+
 namespace {
 
 // A process of setup-host that keeps a file open as another program would.

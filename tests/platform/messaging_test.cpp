@@ -185,6 +185,8 @@ TEST_F(Messaging, DestroyOnlyByOwnerAndWindowsDieWithTheirThread) {
   std::thread other([&] { EXPECT_FALSE(DestroyWindow(mine)); });
   other.join();
   EXPECT_EQ(FindWindow(u"TMine"), mine);
+  EXPECT_EQ(FindWindow(u"tMINE"), mine) << "class names ignore case, as on Windows";
+  EXPECT_EQ(FindWindow(u"TMin"), 0u);
   uint32_t pid = 0;
   EXPECT_EQ(GetWindowThreadProcessId(mine, &pid), static_cast<uint32_t>(::gettid()));
   EXPECT_EQ(pid, GetCurrentProcessId());

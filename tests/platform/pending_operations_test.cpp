@@ -3,6 +3,7 @@
 #include "platform/host/reboot.h"
 #include "platform/pending_operations.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 
 #include <filesystem>
 
@@ -49,6 +50,41 @@ TEST_F(PendingOperations, StoredWhereWindowsKeepsThem) {
   EXPECT_FALSE(MoveFileDelayUntilReboot(u"relative.tmp", u""));
   EXPECT_EQ(GetLastError(), ErrorInvalidName);
   EXPECT_EQ(host::DecodePendingOperations(StoredValue()).size(), 2u); // failures added nothing
+}
+
+TEST_F(PendingOperations, RegQueryShowsEveryStringEmptyTargetsIncluded) {
+  WriteFile("drive_c/a.tmp", "a");
+  WriteFile("drive_c/b.tmp", "b");
+  ASSERT_TRUE(MoveFileDelayUntilReboot(u"C:\\a.tmp", u""));
+  ASSERT_TRUE(MoveFileDelayUntilReboot(u"C:\\b.tmp", u""));
+  std::string out;
+  ASSERT_EQ(
+      SetupHost("reg query 'HKLM\\" + Utf16ToUtf8(SessionManager) + "' PendingFileRenameOperations",
+                &out),
+      0)
+      << out;
+  EXPECT_NE(out.find("REG_MULTI_SZ    \\??\\C:\\a.tmp\\0\\0\\??\\C:\\b.tmp\\0\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST(MultiStringData, EveryStringKeepsTheEmptyOnes) {
+  struct Case {
+    std::u16string units;
+    std::vector<std::u16string> strings;
+  } cases[] = {
+      {std::u16string(u"a\0\0b\0\0\0", 7), {u"a", u"", u"b", u""}},
+      {std::u16string(u"a\0b\0\0", 5), {u"a", u"b"}},
+      {std::u16string(u"\0a\0\0", 4), {u"", u"a"}},
+      {std::u16string(u"a\0", 2), {u"a"}}, // the list's own NUL missing
+      {u"a", {u"a"}},
+      {std::u16string(u"\0", 1), {}},
+      {u"", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RegDataToEveryString(Utf16(c.units)), c.strings) << Utf16ToUtf8(c.units);
+  // Programs read a multi-string only up to its first empty string.
+  EXPECT_EQ(RegDataToMultiString(Utf16(cases[0].units)), std::vector<std::u16string>{u"a"});
 }
 
 TEST_F(PendingOperations, DecodesWindowsSpellings) {

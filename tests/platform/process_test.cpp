@@ -78,6 +78,25 @@ TEST(CommandLineSplit, FollowsTheCRuntimeRules) {
     EXPECT_EQ(SplitCommandLine(u"p " + QuoteArgument(arg)).at(1), arg) << Utf16ToUtf8(arg);
 }
 
+TEST(CommandLineSplit, ArgumentsAreJoinedAsAWindowsUserTypesThem) {
+  struct Case {
+    std::vector<std::u16string> arguments;
+    const char16_t* line;
+  } cases[] = {
+      {{u"KOVA-Setup.exe", u"/AUTO", u"C:\\Sp Ace\\", u"/SILENT"},
+       u"KOVA-Setup.exe /AUTO \"C:\\Sp Ace\\\" /SILENT"},
+      {{u"p", u"/AUTO=C:\\My Folder\\", u"-PATH=a\tb"},
+       u"p /AUTO=\"C:\\My Folder\\\" -PATH=\"a\tb\""},
+      // Already quoted by the user, or an "=" that is not a switch's: taken as written, or
+      // quoted whole.
+      {{u"p", u"/AUTO=\"C:\\x y\\\"", u"a=b c", u"/=x y", u"/A B=c"},
+       u"p /AUTO=\"C:\\x y\\\" \"a=b c\" \"/=x y\" \"/A B=c\""},
+      {{u"p", u"", u"C:\\dir\\"}, u"p \"\" C:\\dir\\"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(JoinTypedArguments(c.arguments), c.line) << Utf16ToUtf8(c.line);
+}
+
 TEST_F(Processes, ChildGetsItsArgumentsAndTheExactCommandLine) {
   StandardUser();
   std::u16string line = ChildCommandLine(u"echo 5 \"two words\" a\\\\\\\"b  /PATH=\"C:\\x y\\\"");

@@ -65,27 +65,50 @@ TEST_F(CloseApplicationsTest, AsksOneWindowPerClassAndPassUntilNoneIsLeft) {
 }
 
 TEST_F(CloseApplicationsTest, AWindowThatNeverClosesIsTheUsersChoiceRetryThenCancel) {
-  CreateSetup(u"/AUTO=C:\\Dest /SILENT");
-  auto editor = StandIn({"--class", "TKOVA2EditorForm", "--ignore-close", "100000"});
-  ::setenv("SETUP_HOST_ANSWERS", "Retry,Cancel", 1);
+  // The question and the error come from the language file, or in English from older files
+  // that lack their keys.
+  struct Case {
+    std::string strings;
+    std::u16string question, error;
+  } cases[] = {
+      {"",
+       u"A running program of Demo does not close: its window of class \"TKOVA2EditorForm\" is "
+       u"still open after 0 seconds.\r\n\r\nClose the program and click Retry, or click Cancel "
+       u"to stop Setup.",
+       u"Setup was cancelled because a running program of Demo (window class "
+       u"\"TKOVA2EditorForm\") did not close."},
+      {"[Common]\r\nQM3=$NAME: %s, %s s\\nRetry?\r\nE5=$NAME: %s stays\r\n",
+       u"Demo: TKOVA2EditorForm, 0 s\r\nRetry?", u"Demo: TKOVA2EditorForm stays"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strings);
+    setup.reset();
+    machine.reset();
+    machine = std::make_unique<TempMachine>();
+    Create(u"/AUTO=C:\\Dest /SILENT",
+           {{u"Install.xml", Script()}, {u"English.lng", EnglishStrings() + c.strings}});
+    setup->Resources().InitializeLanguages();
+    auto editor = StandIn({"--class", "TKOVA2EditorForm", "--ignore-close", "100000"});
+    ::setenv("SETUP_HOST_ANSWERS", "Retry,Cancel", 1);
 
-  TSetupActionCloseApplications action(20ms, 200ms);
-  try {
-    action.Run();
-    FAIL() << "no error";
-  } catch (const EInstallerGeneralError& e) {
-    EXPECT_NE(e.Message().find(u"\"TKOVA2EditorForm\""), std::u16string::npos);
+    TSetupActionCloseApplications action(20ms, 200ms);
+    try {
+      action.Run();
+      FAIL() << "no error";
+    } catch (const EInstallerGeneralError& e) {
+      EXPECT_EQ(e.Message(), c.error);
+    }
+    EXPECT_NE(platform::FindWindow(u"TKOVA2EditorForm"), 0u);
+    const auto boxes = MachineLog(MachineLogKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes) {
+      EXPECT_EQ(box.fields[0], u"Setup");
+      EXPECT_EQ(box.fields[1], c.question);
+      EXPECT_EQ(box.fields[2], u"Retry,Cancel");
+    }
+    EXPECT_EQ(boxes[0].fields[4], u"Retry");
+    EXPECT_EQ(boxes[1].fields[4], u"Cancel");
   }
-  EXPECT_NE(platform::FindWindow(u"TKOVA2EditorForm"), 0u);
-  const auto boxes = MachineLog(MachineLogKind::MessageBox);
-  ASSERT_EQ(boxes.size(), 2u);
-  for (const auto& box : boxes) {
-    EXPECT_EQ(box.fields[0], u"Setup");
-    EXPECT_NE(box.fields[1].find(u"\"TKOVA2EditorForm\""), std::u16string::npos);
-    EXPECT_EQ(box.fields[2], u"Retry,Cancel");
-  }
-  EXPECT_EQ(boxes[0].fields[4], u"Retry");
-  EXPECT_EQ(boxes[1].fields[4], u"Cancel");
 }
 
 TEST_F(CloseApplicationsTest, RetryKeepsAskingAWindowThatClosesLate) {

@@ -2,6 +2,7 @@
 #include "ZUT/Base/file_system.h"
 #include "ZUT/Base/ini_file.h"
 #include "platform/errors.h"
+#include "platform/file.h"
 #include "platform/file_system.h"
 #include "product/action_config.h"
 #include "product/kova_fixture.h"
@@ -40,16 +41,22 @@ TEST_F(ActionConfigTest, PerUserAndPortableRunsReplaceSystemAndIntegration) {
 
 TEST_F(ActionConfigTest, AFileThatCannotBeSavedEndsTheRun) {
   WriteIni(u"C:\\Kova\\KOVA.ini", u"[System]\r\nVersion=4500\r\n");
-  ASSERT_TRUE(zut::SetFileAttr(u"C:\\Kova\\KOVA.ini", platform::FileAttributeReadOnly));
+  // Another program has the file open and lets others only read it. (A read-only file is
+  // no obstacle: saving clears its attributes.)
+  platform::FileHandle held =
+      platform::CreateFile(u"C:\\Kova\\KOVA.ini", platform::GenericRead, platform::FileShareRead,
+                           platform::CreationDisposition::OpenExisting);
+  ASSERT_NE(held, platform::InvalidFileHandle);
   CreateKova(u"/AUTO=C:\\Kova");
   try {
     TSetupActionConfig().Run();
     FAIL() << "no error";
   } catch (const EOSError& e) {
-    EXPECT_EQ(e.ErrorCode(), platform::ErrorAccessDenied);
+    EXPECT_EQ(e.ErrorCode(), platform::ErrorSharingViolation);
     EXPECT_TRUE(e.Message().ends_with(u"\r\nC:\\Kova\\KOVA.ini"))
         << platform::Utf16ToUtf8(e.Message());
   }
+  platform::CloseHandle(held);
   EXPECT_EQ(TZUTIniFile(u"C:\\Kova\\KOVA.ini").ReadSectionText(u"System"), u"Version=4500\r\n");
 }
 

@@ -147,8 +147,9 @@ std::u16string FormatData(uint32_t type, const std::vector<uint8_t>& data) {
     return RegDataToString(data);
   if (type == RegMultiSz) {
     std::u16string out;
-    for (const auto& s : RegDataToMultiString(data))
-      out += (out.empty() ? u"" : u"\\0") + s;
+    const std::vector<std::u16string> strings = RegDataToEveryString(data);
+    for (size_t i = 0; i < strings.size(); ++i)
+      out += (i == 0 ? u"" : u"\\0") + strings[i];
     return out;
   }
   return Hex(data);

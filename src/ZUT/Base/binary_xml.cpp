@@ -141,9 +141,19 @@ public:
   // A count of items that each take at least `minSize` bytes: one that the rest of the
   // stream cannot hold is refused before anything is allocated for it.
   void CheckCount(uint64_t count, uint64_t minSize) const {
+    CheckCountRange(count);
+    Need(count * minSize);
+  }
+  // A count of nodes or attributes, which are read one by one until the damage so that those
+  // before it stay: only a count no list can have is refused up front.
+  static void CheckCountRange(uint64_t count) {
     if (count > std::numeric_limits<int32_t>::max())
       Damaged(u"a count is out of range");
-    Need(count * minSize);
+  }
+  // Room to reserve for `count` items of at least `minSize` bytes: never more than the rest
+  // of the stream could hold, nor more than `limit`.
+  int Reservable(uint64_t count, uint64_t minSize, uint64_t limit) const {
+    return static_cast<int>(std::min({count, Remaining() / minSize, limit}));
   }
 
 private:
@@ -164,9 +174,9 @@ void ParseList(TZUTXMLNode& parent, ByteReader& in, const std::vector<std::u16st
                int depth) {
   CheckDepth(depth);
   uint32_t count = in.Varint();
-  in.CheckCount(count, 2); // a name index and the flags
+  in.CheckCountRange(count);
   // Room up front, but never more than a typical list: the count may still be a lie.
-  parent.Reserve(static_cast<int>(std::min<uint32_t>(count, 4096)));
+  parent.Reserve(in.Reservable(count, 2, 4096)); // a name index and the flags each
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t index = in.Varint();
     if (index >= names.size())
@@ -180,8 +190,9 @@ void ParseList(TZUTXMLNode& parent, ByteReader& in, const std::vector<std::u16st
       node->NodeValue = in.Utf16(in.Varint());
     if (flags & HasAttributes) {
       uint32_t attributes = in.Varint();
-      in.CheckCount(attributes, 2); // a name index and the value's length
-      node->Attributes().Reserve(static_cast<int>(std::min<uint32_t>(attributes, 64)));
+      in.CheckCountRange(attributes);
+      // A name index and the value's length each.
+      node->Attributes().Reserve(in.Reservable(attributes, 2, 64));
       for (uint32_t a = 0; a < attributes; ++a) {
         uint32_t nameIndex = in.Varint();
         if (nameIndex >= names.size())
@@ -206,7 +217,6 @@ void ParseLegacyList(TZUTXMLNode& parent, ByteReader& in, int depth) {
   int32_t count = in.Int32();
   if (count <= 0)
     return;
-  in.CheckCount(static_cast<uint32_t>(count), 3); // the name's length and the flags
   for (int32_t i = 0; i < count; ++i) {
     TZUTXMLNode* node = parent.Add(LegacyName(in));
     uint8_t flags = in.Byte();
@@ -220,7 +230,6 @@ void ParseLegacyList(TZUTXMLNode& parent, ByteReader& in, int depth) {
     if (flags & HasAttributes) {
       int32_t attributes = in.Int32();
       if (attributes > 0) {
-        in.CheckCount(static_cast<uint32_t>(attributes), 4); // two lengths
         for (int32_t a = 0; a < attributes; ++a) {
           std::u16string name = LegacyName(in);
           node->Attributes().Add(std::move(name), in.Utf16(in.UInt16()));

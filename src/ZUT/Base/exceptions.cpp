@@ -16,11 +16,21 @@ std::u16string SysErrorMessage(uint32_t errorCode) {
 }
 } // namespace zut
 
+namespace {
+
+std::u16string OSErrorMessage(uint32_t errorCode, std::u16string_view additional) {
+  // A call that failed without setting an error has no code worth showing: "Code: 0" would
+  // read as "The operation completed successfully".
+  if (errorCode == 0)
+    return u"A call to an OS function failed";
+  return zut::Format(u"System Error.  Code: %d.\r\n%s%s",
+                     {static_cast<int>(errorCode), zut::SysErrorMessage(errorCode), additional});
+}
+
+} // namespace
+
 EOSError::EOSError(uint32_t errorCode, std::u16string_view additional)
-    : Exception(
-          zut::Format(u"System Error.  Code: %d.\r\n%s%s",
-                      {static_cast<int>(errorCode), zut::SysErrorMessage(errorCode), additional})),
-      errorCode_(errorCode) {}
+    : Exception(OSErrorMessage(errorCode, additional)), errorCode_(errorCode) {}
 
 void RaiseLastOSError(std::u16string_view additional) {
   throw EOSError(platform::GetLastError(), additional);

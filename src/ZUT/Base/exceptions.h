@@ -33,7 +33,7 @@ public:
 };
 
 // An operating-system call failed: "System Error.  Code: %d.\r\n%s%s" with the system's
-// message for the code and any additional text.
+// message for the code and any additional text; "A call to an OS function failed" for code 0.
 class EOSError : public Exception {
 public:
   EOSError(uint32_t errorCode, std::u16string_view additional = {});

@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "platform/windows_path.h"
 
 namespace zut {
@@ -145,17 +146,25 @@ std::u16string CleanFileName(std::u16string_view component, char16_t replacement
 
 std::u16string CleanPath(std::u16string_view path) {
   std::u16string_view rest = path;
-  if (rest.starts_with(ExtendedPrefix))
+  bool network = false;
+  if (rest.starts_with(ExtendedPrefix)) {
     rest.remove_prefix(ExtendedPrefix.size());
+    // "\\?\UNC\server\share" is the extended form of "\\server\share": still a network path.
+    network = rest.size() >= 4 && platform::SameTextIgnoringCase(rest.substr(0, 4), u"UNC\\");
+    if (network)
+      rest.remove_prefix(4);
+  }
   std::u16string root;
-  if (rest.size() >= 2 && rest[1] == u':') {
+  if (!network && rest.size() >= 2 && rest[1] == u':') {
     root = std::u16string(rest.substr(0, 2));
     rest.remove_prefix(2);
-  } else if (rest.starts_with(u"\\\\")) {
-    size_t server = rest.find(u'\\', 2);
+  } else if (network || rest.starts_with(u"\\\\")) {
+    if (!network)
+      rest.remove_prefix(2);
+    size_t server = rest.find(u'\\');
     size_t share = server == std::u16string_view::npos ? server : rest.find(u'\\', server + 1);
     size_t end = share == std::u16string_view::npos ? rest.size() : share;
-    root = std::u16string(rest.substr(0, end));
+    root = u"\\\\" + std::u16string(rest.substr(0, end));
     rest.remove_prefix(end);
   }
   std::u16string joined;
@@ -320,6 +329,9 @@ bool IsExtInMaskList(std::u16string_view masks, std::u16string_view extension) {
 }
 
 void EnumFiles(std::u16string_view folder, std::u16string_view masks, TZUTStringList& receiver) {
+  // A listing without masks takes every file; here no masks means no extension is wanted.
+  if (masks.empty())
+    return;
   auto info = TZUTFindFileInfo::FindFirst(IncludeTrailingDelimiter(folder), masks, fksFiles);
   for (bool more = info != nullptr; more; more = info->FindNext())
     if (!info->IsLink())

@@ -1,8 +1,10 @@
 #include "ZUT/Base/ini_file.h"
 
+#include "ZUT/Base/file_system.h"
 #include "ZUT/Base/format.h"
 #include "ZUT/Base/strings.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 
 #include <cstdio>
 #include <exception>
@@ -565,11 +567,17 @@ void TZUTIniFile::LoadFromFile(std::u16string_view fileName) {
 }
 
 void TZUTIniFile::LoadFromStream(TStream& stream) {
-  std::string buffer;
-  zut::TDecodedText decoded = zut::DecodeText(RemainingBytes(stream, buffer));
-  buffer = std::string();
-  encoding_ = decoded.Encoding;
-  LoadFromText(decoded.Text);
+  {
+    UpdateScope update(*this);
+    std::string buffer;
+    zut::TDecodedText decoded = zut::DecodeText(RemainingBytes(stream, buffer));
+    buffer = std::string();
+    encoding_ = decoded.Encoding;
+    LoadFromText(decoded.Text);
+  }
+  // A load is not a change. Inside an outer update (Assign) that update still ends as a
+  // change and marks the document modified again.
+  modified_ = false;
 }
 
 void TZUTIniFile::LoadFromText(std::u16string_view text) {
@@ -650,6 +658,9 @@ bool TZUTIniFile::SaveToFile(std::u16string_view fileName, const TZUTTextEncodin
   // truncated.
   TMemoryStream data;
   SaveToStream(data, encoding);
+  // A read-only, hidden or system file would refuse to be replaced.
+  if (zut::FileExists(fileName))
+    zut::SetFileAttr(fileName, platform::FileAttributeNormal);
   lastFileError_ = WriteWholeFile(fileName, data);
   if (lastFileError_ != 0)
     return false;

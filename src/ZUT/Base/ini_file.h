@@ -109,8 +109,8 @@ public:
   // A missing file gives an empty document; so does one that cannot be read, but then
   // LastFileError tells why and UpdateFile will not overwrite that file. Not modified after.
   virtual void LoadFromFile(std::u16string_view fileName);
-  // Decodes the rest of the stream and replaces the content; remembers the encoding.
-  // Like every change this marks the document modified: only LoadFromFile matches the file.
+  // Decodes the rest of the stream and replaces the content; remembers the encoding. Not
+  // modified after (the change event still fires).
   virtual void LoadFromStream(TStream& stream);
   // Replaces the content by the sections and lines of the text (modified, as above).
   virtual void LoadFromText(std::u16string_view text);
@@ -169,8 +169,9 @@ public:
   // Merges the file's content; false when the file is missing or cannot be read
   // (LastFileError says why).
   bool MergeFile(std::u16string_view fileName, bool overwrite);
-  // Writes the whole text, then creates the file and stores it. False when the file cannot be
-  // created or written (LastFileError says why).
+  // Writes the whole text, then clears the attributes of an existing file (read-only
+  // included) and creates the file and stores it. False when the file cannot be created or
+  // written (LastFileError says why).
   bool SaveToFile(std::u16string_view fileName, const TZUTTextEncoding& encoding);
   // The same UTF-16LE text, byte for byte.
   bool Equals(const TZUTIniFile& other) const;

@@ -4,6 +4,7 @@
 #include "ZUT/Base/code_page.h"
 #include "ZUT/Base/file_system.h"
 #include "ZUT/Base/strings.h"
+#include "platform/windows_path.h"
 
 #include <algorithm>
 
@@ -30,7 +31,9 @@ std::optional<std::u16string> TZUTLocalization::ReadString(std::u16string_view s
 }
 
 void TZUTLocalization::LoadFromFile(std::u16string_view fileName) {
-  if (zut::ExtractFolder(fileName).empty())
+  // Relative names, "German.lng" as well as "Old\German.lng", name files of the language
+  // folder, never of whatever the current folder is.
+  if (platform::ClassifyPath(fileName) == platform::PathRoot::Relative)
     TZUTIniFile::LoadFromFile(zut::LanguageFolder() + std::u16string(fileName));
   else
     TZUTIniFile::LoadFromFile(fileName);

@@ -32,7 +32,8 @@ public:
   // The value with every backslash followed by "n" replaced by CR LF.
   std::optional<std::u16string> ReadString(std::u16string_view section,
                                            std::u16string_view key) const override;
-  // A name without a folder is taken from the language folder.
+  // A relative name, with or without folders, is taken below the language folder; a full
+  // path as it is.
   void LoadFromFile(std::u16string_view fileName) override;
   // Loads, sets the default code page from "File"/"ANSICP" (0, the default, is the system's
   // ANSI code page), then runs LangChanged.

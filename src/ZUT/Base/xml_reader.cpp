@@ -16,6 +16,8 @@
 #include <cstring>
 #include <deque>
 #include <expat.h>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,6 +62,16 @@ std::string LowerAscii(std::string_view text) {
 // names that expat does not handle itself reach this.
 unsigned CodePageFromName(std::string_view name) {
   std::string n = LowerAscii(name);
+  // The East Asian code pages under the names documents declare them with; the first is
+  // Windows' own, the others name a subset that the Windows code page decodes the same.
+  static constexpr std::pair<std::string_view, unsigned> doubleByteNames[] = {
+      {"shift_jis", 932}, {"shift-jis", 932},      {"sjis", 932},   {"x-sjis", 932},
+      {"ms_kanji", 932},  {"windows-31j", 932},    {"gbk", 936},    {"gb2312", 936},
+      {"x-gbk", 936},     {"ks_c_5601-1987", 949}, {"euc-kr", 949}, {"big5", 950},
+      {"cn-big5", 950}};
+  for (const auto& [known, codePage] : doubleByteNames)
+    if (n == known)
+      return codePage;
   auto number = [](std::string_view digits) -> unsigned {
     if (digits.empty() || digits.size() > 5)
       return 0;
@@ -104,6 +116,31 @@ bool IsSingleByteCodePage(unsigned codePage) {
   default:
     return codePage >= 1250 && codePage <= 1258;
   }
+}
+
+// Code pages where a character takes one or two bytes; expat reads them through a converter.
+bool IsDoubleByteCodePage(unsigned codePage) {
+  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+// One character of a double-byte code page from its two bytes; -1 when they are none.
+int DecodeDoubleByte(unsigned codePage, const char* bytes) {
+  std::u16string decoded;
+  if (!platform::MultiByteToUtf16(codePage, std::string_view(bytes, 2), decoded, true) ||
+      decoded.size() != 1)
+    return -1;
+  return decoded[0];
+}
+
+// Whether the byte begins a two-byte character: it does when it forms one with a trail byte
+// every one of these code pages accepts (a few are tried, since single cells are unassigned).
+bool IsLeadByte(unsigned codePage, int byte) {
+  for (int trail : {0x41, 0x61, 0xA1, 0x81, 0x40}) {
+    const char bytes[2] = {static_cast<char>(byte), static_cast<char>(trail)};
+    if (DecodeDoubleByte(codePage, bytes) >= 0)
+      return true;
+  }
+  return false;
 }
 
 // expat's name for a code page given by the caller; "CP<n>" goes to the unknown-encoding
@@ -180,6 +217,7 @@ private:
   bool TagHasEntityReference() const;
   static void XMLCALL OnSkippedEntity(void* data, const XML_Char* name, int isParameterEntity);
   static int XMLCALL OnUnknownEncoding(void* data, const XML_Char* name, XML_Encoding* info);
+  static int XMLCALL ConvertDoubleByte(void* data, const char* bytes);
 
   struct OpenElement {
     std::u16string name;
@@ -211,7 +249,11 @@ private:
   int unitWidth_ = 1;
   bool bigEndian_ = false;
   bool utf8_ = true;
+  // A code page's byte map as expat takes it: a character, -1 for none, -2 for the first of
+  // two bytes, which doubleByteCodePage_ decodes (0 for a single-byte code page).
   std::optional<std::array<int, 256>> byteMap_;
+  unsigned doubleByteCodePage_ = 0;
+  std::unordered_map<uint16_t, int> doubleBytes_; // decoded pairs, first byte high
   std::string encodingName_;
   // The stream position where the current parser began, and its place in the document.
   int64_t parserStart_ = 0;
@@ -634,7 +676,8 @@ int XMLCALL TZUTXMLTextReader::Impl::OnUnknownEncoding(void* data, const XML_Cha
                                                        XML_Encoding* info) {
   auto* self = static_cast<Impl*>(data);
   unsigned codePage = CodePageFromName(name);
-  if (!IsSingleByteCodePage(codePage) || !platform::IsCodePageSupported(codePage))
+  const bool doubleByte = IsDoubleByteCodePage(codePage);
+  if (!(doubleByte || IsSingleByteCodePage(codePage)) || !platform::IsCodePageSupported(codePage))
     return XML_STATUS_ERROR;
   std::array<int, 256> map{};
   for (int b = 0; b < 256; ++b) {
@@ -643,18 +686,31 @@ int XMLCALL TZUTXMLTextReader::Impl::OnUnknownEncoding(void* data, const XML_Cha
     if (platform::MultiByteToUtf16(codePage, std::string_view(&byte, 1), decoded, true) &&
         decoded.size() == 1)
       map[b] = decoded[0];
+    else if (doubleByte && b >= 0x80 && IsLeadByte(codePage, b))
+      map[b] = -2;
     else
       map[b] = -1; // not a character of this code page
     if (b < 0x80 && map[b] != b)
       return XML_STATUS_ERROR; // expat needs ASCII where the markup is
   }
   std::copy(map.begin(), map.end(), info->map);
-  info->data = nullptr;
-  info->convert = nullptr;
+  info->data = doubleByte ? self : nullptr;
+  info->convert = doubleByte ? ConvertDoubleByte : nullptr;
   info->release = nullptr;
   self->byteMap_ = map;
+  self->doubleByteCodePage_ = doubleByte ? codePage : 0;
   self->utf8_ = false;
   return XML_STATUS_OK;
+}
+
+int XMLCALL TZUTXMLTextReader::Impl::ConvertDoubleByte(void* data, const char* bytes) {
+  auto* self = static_cast<Impl*>(data);
+  const auto key = static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                         static_cast<unsigned char>(bytes[1]));
+  auto [entry, isNew] = self->doubleBytes_.try_emplace(key, 0);
+  if (isNew)
+    entry->second = DecodeDoubleByte(self->doubleByteCodePage_, bytes);
+  return entry->second;
 }
 
 int TZUTXMLTextReader::Impl::UnitAt(const char* context, int offset, int size, int index) const {
@@ -684,6 +740,8 @@ bool TZUTXMLTextReader::Impl::CharAt(const char* context, int offset, int size, 
   }
   if (byteMap_) {
     int mapped = (*byteMap_)[static_cast<size_t>(unit)];
+    if (mapped == -2)
+      mapped = offset + 2 <= size ? DecodeDoubleByte(doubleByteCodePage_, context + offset) : -1;
     c = static_cast<char32_t>(mapped);
     return mapped >= 0;
   }

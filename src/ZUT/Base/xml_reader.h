@@ -3,8 +3,9 @@
 //
 // Encodings: UTF-8 with or without its byte-order mark, UTF-16LE (byte-order mark, or "<"
 // followed by a zero byte), UTF-16BE (byte-order mark, or a zero byte followed by "<"), and
-// without either the encoding the XML declaration names: UTF-8, ISO-8859-1, US-ASCII or a
-// single-byte Windows or ISO code page. EBCDIC and four-byte encodings are refused.
+// without either the encoding the XML declaration names: UTF-8, ISO-8859-1, US-ASCII, a
+// single-byte Windows or ISO code page, or one of the double-byte code pages 932, 936, 949
+// and 950 (when the platform converts them). EBCDIC and four-byte encodings are refused.
 //
 // Names are kept whole (no namespace processing), entity references other than the five
 // predefined ones and character references are refused, and a document type declaration is
@@ -45,7 +46,7 @@ struct TZUTXMLReaderSettings {
   bool IgnoreWhitespace = false;
   bool IgnoreProcessingInstructions = false;
   // A Windows code page that overrides detection and the declaration (65001, 1200, 1201,
-  // 28591 or a single-byte code page).
+  // 28591, a single-byte code page, or 932, 936, 949 or 950).
   std::optional<unsigned> CodePage;
   // Deeper nesting is refused, so that nothing recursing over the tree runs out of stack.
   int MaxDepth = 1024;

@@ -275,21 +275,23 @@ std::u16string GetCommandLine() {
   std::u16string image, line;
   if (host::LookupProcess(::getpid(), image, &line))
     return line;
-  if (const char* env = std::getenv("SETUP_HOST_CMDLINE"))
+  // Set (and never empty) for every program the machine starts; an empty one stands for none.
+  if (const char* env = std::getenv("SETUP_HOST_CMDLINE"); env && *env)
     return Utf8ToUtf16(env);
+  // Started from a Linux shell: the arguments are what the user typed, so they reach the
+  // program as a Windows user would have typed them, not quoted for the C runtime's rules.
   std::string args;
   host::ReadWholeFile("/proc/self/cmdline", args);
+  std::vector<std::u16string> arguments;
   size_t start = 0;
   while (start < args.size()) {
     size_t end = args.find('\0', start);
     if (end == std::string::npos)
       end = args.size();
-    if (!line.empty())
-      line += u' ';
-    line += QuoteArgument(Utf8ToUtf16(args.substr(start, end - start)));
+    arguments.push_back(Utf8ToUtf16(args.substr(start, end - start)));
     start = end + 1;
   }
-  return line;
+  return JoinTypedArguments(arguments);
 }
 
 namespace {

@@ -154,7 +154,7 @@ bool FindTopLevelWindow(std::u16string_view className, WindowEntry& entry) {
     WindowEntry candidate;
     // Every entry is checked, so that stale entries are cleaned even after a match.
     if (ReadLiveEntry(folder, handle, candidate) && !found && candidate.topLevel &&
-        candidate.className == className) {
+        SameTextIgnoringCase(candidate.className, className)) {
       entry = candidate;
       found = true;
     }

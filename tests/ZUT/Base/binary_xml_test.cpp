@@ -114,10 +114,18 @@ TEST(BinaryXml, DamagedStreamsRaiseAndKeepWhatWasRead) {
   EXPECT_EQ(
       LoadFailing<EZUTXMLException>("SXML" + Int64(8) + Bytes({1, 0, 2, 2, 1, 0, 5, 0}) + table),
       "a(b)");
-  // A child count that the stream cannot hold: refused before anything is made for it.
+  // A child count that the stream cannot hold: nothing is made for the children it claims.
   EXPECT_EQ(
       LoadFailing<EReadError>("SXML" + Int64(7) + Bytes({1, 0, 2, 0xFF, 0xFF, 0xFF, 0x0F}) + table),
       "a");
+  // Lists and attribute lists that claim more than follows keep what does follow.
+  EXPECT_EQ(LoadFailing<EReadError>("SXML" + Int64(8) + Bytes({1, 0, 2, 3, 1, 0, 1, 0}) + table),
+            "a(b b)");
+  EXPECT_EQ(LoadFailing<EReadError>("SXML" + Int64(8) + Bytes({1, 0, 1, 2, 1, 1, '1', 0}) + table),
+            "a[b=1]");
+  EXPECT_EQ(LoadFailing<EReadError>(
+                "BXML" + Bytes({1, 0, 0, 0, 1, 0, 'a', 2, 3, 0, 0, 0, 1, 0, 'b', 0, 1, 0, 'c', 0})),
+            "a(b c)");
   // A count beyond 31 bits.
   EXPECT_EQ(LoadFailing<EZUTXMLException>("SXML" + Int64(6) +
                                           Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0}) + table),

@@ -77,6 +77,8 @@ TEST(PathText, CleaningMakesValidNames) {
   EXPECT_EQ(CleanPath(u"C:\\Pro:gram\\\\Files?\\a.txt"), u"C:\\Program\\Files\\a.txt");
   EXPECT_EQ(CleanPath(u"\\\\?\\C:\\dir. \\x\\"), u"C:\\dir\\x\\");
   EXPECT_EQ(CleanPath(u"\\\\server\\share\\a<b>\\c"), u"\\\\server\\share\\ab\\c");
+  EXPECT_EQ(CleanPath(u"\\\\?\\UNC\\server\\share\\a<b>\\c\\"), u"\\\\server\\share\\ab\\c\\");
+  EXPECT_EQ(CleanPath(u"\\\\?\\unc\\server\\share\\x"), u"\\\\server\\share\\x");
   EXPECT_EQ(CleanPath(u"C:\\"), u"C:\\");
   EXPECT_EQ(CleanPath(u"rel\\path"), u"rel\\path"); // no root: stays relative
 }
@@ -163,6 +165,8 @@ TEST(Files, APathOf300CharactersWorksEverywhere) {
   TZUTStringList files;
   EnumFiles(folder, u"*.dat;", files);
   EXPECT_EQ(files.Count(), 2);
+  EnumFiles(folder, u"", files);
+  EXPECT_EQ(files.Count(), 2) << "no masks, no files";
   EXPECT_TRUE(SetFileAttr(file, 0));
   EXPECT_TRUE(FileDelete(file));
   EXPECT_TRUE(DirectoryDelete(u"C:\\Deep", true));

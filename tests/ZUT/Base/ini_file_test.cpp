@@ -2,7 +2,9 @@
 #include "ZUT/Base/ini_file.h"
 #include "ZUT/Base/strings.h"
 #include "host_files.h"
+#include "platform/file_system.h"
 #include "platform/text.h"
+#include "support/temp_machine.h"
 
 #include <gtest/gtest.h>
 
@@ -424,6 +426,26 @@ TEST(IniFile, FilesLoadSaveAndUpdate) {
   EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"v");
   EXPECT_FALSE(ini.MergeFile(U16(dir.File("nothing.ini")), false));
   EXPECT_EQ(ini.LastFileError(), 2u);
+}
+
+TEST(IniFile, LoadingIsNoChangeAndSavingReplacesAReadOnlyFile) {
+  TempMachine machine;
+  const std::u16string path = u"C:\\ro.ini";
+  WriteHostFile(machine.DriveC() + "/ro.ini", "[S]\r\nk=old\r\n");
+  ASSERT_TRUE(platform::SetFileAttributes(path, platform::FileAttributeReadOnly));
+
+  TZUTIniFile ini(path, false);
+  int changes = 0;
+  ini.OnChange = [&](TZUTIniFile&) { ++changes; };
+  LoadBytes(ini, "[S]\r\nk=new\r\n");
+  EXPECT_FALSE(ini.Modified());
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(ini.UpdateFile()); // nothing to save
+  EXPECT_EQ(ReadHostFile(machine.DriveC() + "/ro.ini"), "[S]\r\nk=old\r\n");
+
+  ASSERT_TRUE(ini.SaveToFile(path, TZUTTextEncoding::Ansi(1252))) << ini.LastFileError();
+  EXPECT_EQ(ReadHostFile(machine.DriveC() + "/ro.ini"), "[S]\r\nk=new\r\n\r\n");
+  EXPECT_EQ(platform::GetFileAttributes(path) & platform::FileAttributeReadOnly, 0u);
 }
 
 TEST(IniFile, NeverOverwritesAFileItCouldNotRead) {

@@ -1,8 +1,13 @@
 #include "ZUT/Base/code_page.h"
+#include "ZUT/Base/file_system.h"
 #include "ZUT/Base/localization.h"
+#include "platform/text.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,6 +73,35 @@ TEST(LocalizationTest, LanguageInfo) {
   LangGetInfo(file, info);
   EXPECT_EQ(info.Icon.Size(), 0); // not hexadecimal: no icon
   EXPECT_EQ(info.LangId, 0);
+}
+
+TEST(LocalizationTest, RelativeNamesAreTakenBelowTheLanguageFolder) {
+  namespace fs = std::filesystem;
+  const fs::path langs = fs::read_symlink("/proc/self/exe").parent_path() / "Langs";
+  const std::string sub = "test-" + std::to_string(::getpid());
+  struct Cleanup {
+    fs::path langs, folder;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove_all(folder, ignored);
+      fs::remove(langs, ignored); // only when nothing else is in it
+    }
+  } cleanup{langs, langs / sub};
+  fs::create_directories(cleanup.folder);
+  std::ofstream(cleanup.folder / "German.lng") << "[File]\r\nName=Deutsch\r\n";
+
+  const std::u16string relative = platform::Utf8ToUtf16(sub) + u"\\German.lng";
+  TZUTLocalization file;
+  file.LoadFromFile(relative);
+  EXPECT_EQ(file.FileName(), zut::LanguageFolder() + relative);
+  EXPECT_EQ(file.ReadString(u"File", u"Name", u""), u"Deutsch");
+
+  // A full path is taken as it is.
+  std::ofstream(cleanup.folder / "Other.lng") << "[File]\r\nName=Other\r\n";
+  const std::u16string full = platform::Utf8ToUtf16((cleanup.folder / "Other.lng").string());
+  file.LoadFromFile(full);
+  EXPECT_EQ(file.FileName(), full);
+  EXPECT_EQ(file.ReadString(u"File", u"Name", u""), u"Other");
 }
 
 } // namespace

@@ -69,7 +69,16 @@ TEST(XmlLoad, TreeShapes) {
       {"<?xml version=\"1.0\" encoding=\"windows-1251\"?><a n=\"\xE9\">\xC0</a>",
        "a[n=\xD0\xB9]{\xD0\x90}"},
       {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", "a{\xC3\xA9}"},
-      {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>", ""}, // multi-byte: refused
+      // Double-byte code pages, a second byte in the ASCII range ("\x83\\" is one character)
+      // and single-byte characters among them; a pair that is no character ends the load; an
+      // encoding without a Windows code page is refused.
+      {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a n=\"\x82\xA0\">\x83\\\xB1</a>",
+       "a[n=\xE3\x81\x82]{\xE3\x82\xBD\xEF\xBD\xB1}"},
+      {"<?xml version=\"1.0\" encoding=\"gb2312\"?><a>\xB0\xA1</a>", "a{\xE5\x95\x8A}"},
+      {"<?xml version=\"1.0\" encoding=\"ks_c_5601-1987\"?><a>\xB0\xA1</a>", "a{\xEA\xB0\x80}"},
+      {"<?xml version=\"1.0\" encoding=\"big5\"?><a>\xA4@</a>", "a{\xE4\xB8\x80}"},
+      {"<?xml version=\"1.0\" encoding=\"windows-932\"?><a>x\x82</a>", "a"},
+      {"<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a/>", ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Shape(*Load(c.input)), c.shape) << c.input;
@@ -83,11 +92,20 @@ TEST(XmlLoad, Utf16Detection) {
 }
 
 TEST(XmlLoad, ForcedCodePageOverridesDeclaration) {
-  std::string bytes = "<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\xC0</a>";
-  TMemoryViewStream stream(bytes.data(), bytes.size());
-  TZUTXMLDocument document;
-  document.LoadFromStream(stream, 1251u);
-  EXPECT_EQ(Shape(document), "a{\xD0\x90}");
+  struct Case {
+    std::string bytes;
+    unsigned codePage;
+    const char* shape;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\xC0</a>", 1251, "a{\xD0\x90}"},
+      {"<a>\x93\xFA\x96\x7B</a>", 932, "a{\xE6\x97\xA5\xE6\x9C\xAC}"},
+  };
+  for (const Case& c : cases) {
+    TMemoryViewStream stream(c.bytes.data(), c.bytes.size());
+    TZUTXMLDocument document;
+    document.LoadFromStream(stream, c.codePage);
+    EXPECT_EQ(Shape(document), c.shape) << c.codePage;
+  }
 }
 
 TEST(XmlLoad, FragmentConformanceKeepsEveryTopLevelElement) {
