@@ -324,7 +324,7 @@ TEST_F(SetupTest, DestinationNamesLoseWhatWindowsDropsAndKeepWhatItForbids) {
     EXPECT_EQ(s.DestPath(), c.stored) << platform::Utf16ToUtf8(c.typed);
   }
   // The uninstaller's folder exists under the name it has: taken as it is.
-  TSetup& uninstall = Create(u"", {}, {{u"Uninstall.ini", ""}});
+  TSetup& uninstall = Create(u"", {}, {{u"Uninstall.ini", "[Uninstall]\r\nCount=0\r\n"}});
   uninstall.SetDestPath(u"C:\\ KOVA\\");
   EXPECT_EQ(uninstall.DestPath(), u"C:\\ KOVA\\");
 }
