@@ -6,6 +6,7 @@
 #include "core/package/setup_package.h"
 #include "package_input.h"
 #include "platform/text.h"
+#include "progress_line.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,21 +17,24 @@ namespace setup_tool {
 namespace {
 
 const char* const packUsage =
-    "usage: setup-tool pack OUT [--level N] [--key TEXT] [--name NAME=PATH]... "
+    "usage: setup-tool pack OUT [--level N] [--key TEXT] [--name NAME=PATH]... [--quiet] "
     "[FILE-OR-FOLDER]...\n"
     "Builds the package OUT. A file is added under its own name, the files of a folder under\n"
     "their paths relative to it (\"\\\" between folders, in natural order), --name adds the\n"
     "file PATH as NAME. --level is the LZMA level 0-9 (default 4); --key the scrambling key\n"
-    "(default the setup's own).\n";
+    "(default the setup's own). Prints the sizes in and out, the ratio and the time at the\n"
+    "end (--quiet: nothing), with a progress line before it when standard error is a\n"
+    "terminal.\n";
 const char* const listUsage = "usage: setup-tool list PKG\n"
                               "Prints one line per file of the package: size, offset, name.\n";
 const char* const extractUsage =
-    "usage: setup-tool extract PKG [NAME]... -C DIR\n"
+    "usage: setup-tool extract PKG [NAME]... -C DIR [--quiet]\n"
     "Writes all files of the package, or the named ones, under DIR; \"\\\" in a name makes\n"
-    "folders. Names that would leave DIR are refused.\n";
-const char* const verifyUsage = "usage: setup-tool verify PKG\n"
-                                "Checks the package: prints \"ok\" (exit 0) or why it is not\n"
-                                "(exit 1).\n";
+    "folders. Names that would leave DIR are refused. Prints the files and bytes written\n"
+    "(--quiet: nothing).\n";
+const char* const verifyUsage = "usage: setup-tool verify PKG [--quiet]\n"
+                                "Checks the package: prints \"ok\" (exit 0; --quiet: nothing)\n"
+                                "or why it is not (exit 1).\n";
 
 // A package that cannot be read because it is damaged (or too short to be one), as opposed
 // to one that cannot be opened at all.
@@ -38,15 +42,29 @@ struct Damaged {
   std::string message;
 };
 
-std::unique_ptr<TSetupPackageReader> ReadPackage(const std::string& path) {
-  TFileStream file(HostPath(path), fmOpenRead | fmShareDenyWrite);
+// With a progress line, the line follows the package file as it is read.
+std::unique_ptr<TSetupPackageReader> ReadPackage(const std::string& path,
+                                                 ProgressLine* progress = nullptr) {
+  std::unique_ptr<TStream> file;
+  if (progress)
+    file = std::make_unique<ProgressFileStream>(HostPath(path), *progress);
+  else
+    file = std::make_unique<TFileStream>(HostPath(path), fmOpenRead | fmShareDenyWrite);
   try {
-    return std::make_unique<TSetupPackageReader>(file);
+    return std::make_unique<TSetupPackageReader>(*file);
   } catch (const ESetupPackageReadError& e) {
     throw Damaged{path + ": " + e.what()};
   } catch (const EReadError& e) {
     throw Damaged{path + ": " + e.what()};
   }
+}
+
+// The package's size for the progress line; 0 when it cannot be had, in which case the read
+// that follows reports why.
+uint64_t SizeForProgress(const std::string& path) {
+  std::error_code error;
+  uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : size;
 }
 
 int ReportDamaged(const char* command, const Damaged& d) {
@@ -66,10 +84,13 @@ int CmdPack(const Args& args) {
   int level = 4;
   std::u16string key(SetupPackageKey);
   std::vector<PackageEntry> entries;
+  bool quiet = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& { return OptionValue(args, i); };
-    if (a == "--level") {
+    if (a == "--quiet") {
+      quiet = true;
+    } else if (a == "--level") {
       level = ParseLevel(value());
     } else if (a == "--key") {
       key = Utf16(value(), "the key");
@@ -99,6 +120,8 @@ int CmdPack(const Args& args) {
   if (out.empty())
     throw UsageError("missing OUT");
   CheckUniqueNames(entries);
+  const uint64_t inputBytes = InputSize(entries);
+  ProgressLine progress("pack", inputBytes, quiet);
 
   // Written beside the target and renamed into place, so that a failure leaves neither a
   // half-written package nor a lost old one.
@@ -108,7 +131,8 @@ int CmdPack(const Args& args) {
   try {
     {
       TFileStream file(HostPath(partial), fmCreate);
-      WritePackage(entries, key, level, file);
+      WritePackage(entries, key, level, file,
+                   [&progress](uint64_t done) { progress.SetDone(done); });
     }
     fs::rename(partial, target);
   } catch (...) {
@@ -116,6 +140,7 @@ int CmdPack(const Args& args) {
     fs::remove(partial, ignored);
     throw;
   }
+  progress.Finish(CompressionSummary(out, inputBytes, fs::file_size(target), progress.Seconds()));
   return 0;
 }
 
@@ -157,17 +182,28 @@ int CmdVerify(const Args& args) {
     std::fputs(verifyUsage, stdout);
     return 0;
   }
-  std::string path = OnePackage(args);
+  Args rest;
+  bool quiet = false;
+  for (const auto& a : args) {
+    if (a == "--quiet")
+      quiet = true;
+    else
+      rest.push_back(a);
+  }
+  std::string path = OnePackage(rest);
+  ProgressLine progress("verify", SizeForProgress(path), quiet);
   try {
-    ReadPackage(path);
+    ReadPackage(path, &progress);
   } catch (const Damaged& d) {
+    progress.Clear();
     std::fprintf(stdout, "%s\n", d.message.c_str());
     return 1;
   } catch (const EInvalidOperation& e) { // the codec's "LZMA Error (%d)"
+    progress.Clear();
     std::fprintf(stdout, "%s: %s\n", path.c_str(), e.what());
     return 1;
   }
-  std::fputs("ok\n", stdout);
+  progress.Finish("ok");
   return 0;
 }
 
@@ -206,8 +242,11 @@ int CmdExtract(const Args& args) {
   }
   std::string path, dir;
   std::vector<std::u16string> names;
+  bool quiet = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-C") {
+    if (args[i] == "--quiet") {
+      quiet = true;
+    } else if (args[i] == "-C") {
       if (i + 1 >= args.size())
         throw UsageError("-C needs a folder");
       dir = args[++i];
@@ -225,9 +264,11 @@ int CmdExtract(const Args& args) {
     throw UsageError("missing -C DIR");
 
   std::unique_ptr<TSetupPackageReader> package;
+  ProgressLine progress("extract", SizeForProgress(path), quiet);
   try {
-    package = ReadPackage(path);
+    package = ReadPackage(path, &progress);
   } catch (const Damaged& d) {
+    progress.Clear();
     return ReportDamaged("extract", d);
   }
 
@@ -258,6 +299,7 @@ int CmdExtract(const Args& args) {
     targets.push_back(target);
   }
 
+  uint64_t written = 0;
   for (size_t i = 0; i < chosen.size(); ++i) {
     fs::create_directories(targets[i].parent_path());
     std::unique_ptr<TMemoryViewStream> view;
@@ -265,7 +307,9 @@ int CmdExtract(const Args& args) {
     TFileStream file(HostPath(targets[i]), fmCreate);
     if (view->Size() > 0)
       file.WriteBuffer(view->Memory(), static_cast<size_t>(view->Size()));
+    written += static_cast<uint64_t>(view->Size());
   }
+  progress.Finish(ExtractionSummary(dir, chosen.size(), written, progress.Seconds()));
   return 0;
 }
 
