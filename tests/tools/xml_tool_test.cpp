@@ -101,6 +101,10 @@ TEST_F(XmlTool, ConversionsThatWouldLoseDataAreRefused) {
                             "a",
                             23);
   WriteFile(Path("control.bin"), controlInText);
+  // Binary XML whose text is one space, which a text reader drops: <a> </a>.
+  WriteFile(Path("space.bin"), std::string("SXML\x06\0\0\0\0\0\0\0\x01\0\x04\x01 \0\x01\x01"
+                                           "a",
+                                           21));
   // A name the ANSI code page (1252) lacks.
   WriteFile(Path("omega.xml"), "<\xCE\xA9/>");
   struct Case {
@@ -108,6 +112,7 @@ TEST_F(XmlTool, ConversionsThatWouldLoseDataAreRefused) {
   } cases[] = {
       {"control.bin", "text", "the text of <a> holds U+0001, which XML does not allow"},
       {"omega.xml", "binary", "the name \"\xCE\xA9\" does not fit the ANSI code page 1252"},
+      {"space.bin", "text", "the text of <a> is white space only, which readers drop"},
   };
   for (const auto& c : cases) {
     WriteFile(Path("out"), "keep");

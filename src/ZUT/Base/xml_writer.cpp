@@ -7,6 +7,8 @@
 #include "ZUT/Base/xml_chars.h"
 #include "ZUT/Base/xml_document.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t FlushSize = 64 * 1024;
@@ -260,41 +262,60 @@ public:
 
   void Write(const TZUTXMLNode& node) {
     path_.push_back(node.NodeName);
+    // xml:space is inherited, as the writer and the readers take it.
+    preserve_.push_back(!preserve_.empty() && preserve_.back());
     writer_.WriteStartElement(node.NodeName);
     const TZUTXMLAttributes& attributes = node.Attributes();
     for (int i = 0; i < attributes.Count(); ++i) {
       const TZUTXMLAttribute* attribute = attributes.Items(i);
       writer_.WriteAttributeString(attribute->Name, attribute->Value);
       NoteDisallowed(u"the attribute \"" + attribute->Name + u"\" of");
+      if (attribute->Name == u"xml:space")
+        preserve_.back() = attribute->Value == u"preserve";
     }
     if (!node.NodeValue.empty()) {
       writer_.WriteString(node.NodeValue);
       NoteDisallowed(u"the text of");
+      if (!preserve_.back() && IsWhitespace(node.NodeValue))
+        losses_.Note(u"the text of <" + Path() +
+                     u"> is white space only, which readers drop unless xml:space is "
+                     u"\"preserve\"");
     }
     for (int i = 0; i < node.Count(); ++i)
       Write(*node.Items(i));
     writer_.WriteEndElement();
+    preserve_.pop_back();
     path_.pop_back();
   }
 
 private:
-  void NoteDisallowed(std::u16string_view where) {
-    if (disallowed_ == 0)
-      return;
+  static bool IsWhitespace(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char16_t c) { return zut::xml::IsXmlWhitespace(c); });
+  }
+
+  std::u16string Path() const {
     std::u16string path;
     for (const auto& name : path_)
       path += (path.empty() ? u"" : u"/") + name;
+    return path;
+  }
+
+  void NoteDisallowed(std::u16string_view where) {
+    if (disallowed_ == 0)
+      return;
     losses_.Note(
         zut::Format(u"%s <%s> holds U+%s, which XML does not allow (written as "
                     u"\"&#x%s;\", which readers refuse)",
-                    {where, path, zut::IntToHex(disallowed_, 4), zut::IntToHex(disallowed_, 1)}));
+                    {where, Path(), zut::IntToHex(disallowed_, 4), zut::IntToHex(disallowed_, 1)}));
     disallowed_ = 0;
   }
 
   TZUTXMLTextWriter& writer_;
   TZUTXMLSaveLosses& losses_;
   std::vector<std::u16string> path_;
-  char32_t disallowed_ = 0; // the first in the value being written
+  std::vector<bool> preserve_; // per level: inside xml:space="preserve"
+  char32_t disallowed_ = 0;    // the first in the value being written
 };
 
 } // namespace

@@ -99,7 +99,19 @@ TEST(XmlSave, NotesCharactersThatWillNotLoadBack) {
                 u"as \"&#x2;\", which readers refuse)",
                 u"the text of <a/b> holds U+0001, which XML does not allow (written as \"&#x1;\", "
                 u"which readers refuse)"}));
+  // White space alone survives only where xml:space keeps it.
+  TZUTXMLNode* spaces = root->Add(u"s");
+  spaces->NodeValue = u" \t";
+  TZUTXMLNode* kept = root->Add(u"p");
+  kept->Attributes().Add(u"xml:space", u"preserve");
+  kept->Add(u"q")->NodeValue = u"\r\n";
+  document->SaveToStream(stream, Text());
+  EXPECT_EQ(document->SaveLosses().Count, 3u);
+  EXPECT_EQ(document->SaveLosses().Examples.back(),
+            u"the text of <a/s> is white space only, which readers drop unless xml:space is "
+            u"\"preserve\"");
   // A clean save clears them.
+  spaces->NodeValue = u"x";
   b->Attributes().Clear();
   b->NodeValue.clear();
   document->SaveToStream(stream, Text());
