@@ -97,6 +97,41 @@ TEST_F(IniTool, DumpAndMerge) {
   EXPECT_EQ(ReadHostFile(Path("t.ini")).substr(0, 6), "[Main]");
 }
 
+// A file the document cannot hold whole is not rewritten, unless --force says so.
+TEST_F(IniTool, FilesThatWouldLoseDataAreLeftAlone) {
+  struct Case {
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"; settings\r\n[S]\r\nk=v\r\n",
+       "1 line(s) before the first section, such as \"; settings\""},
+      // UTF-16LE without a byte order mark
+      {std::string("[\0S\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0", 20),
+       "it holds NUL bytes but no byte order mark"},
+  };
+  for (const auto& c : cases) {
+    WriteHostFile(Path("s.ini"), "[S]\r\nnew=1\r\n");
+    for (std::initializer_list<std::string> args :
+         {std::initializer_list<std::string>{"set", "t.ini", "S", "k", "w"},
+          {"merge", "t.ini", "s.ini"}}) {
+      WriteHostFile(Path("t.ini"), c.bytes);
+      Result refused = Run(args);
+      EXPECT_EQ(refused.exitCode, 2) << *args.begin();
+      EXPECT_NE(refused.err.find("t.ini: a rewrite would lose part of it:"), std::string::npos)
+          << refused.err;
+      EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+      EXPECT_EQ(ReadHostFile(Path("t.ini")), c.bytes);
+    }
+    Result r = Run({"set", "t.ini", "S", "k", "w", "--force"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: t.ini: a rewrite would lose part of it"), std::string::npos)
+        << r.err;
+    EXPECT_NE(ReadHostFile(Path("t.ini")), c.bytes);
+  }
+  // --force is no option of the reading commands.
+  EXPECT_EQ(Run({"get", "t.ini", "S", "k", "--force"}).exitCode, 2);
+}
+
 TEST_F(IniTool, HelpOnEveryLevel) {
   for (auto args : {std::initializer_list<std::string>{"--help"},
                     {"get", "--help"},

@@ -1,5 +1,7 @@
 // setup-tool xml as a process: the listing is the same for every form of a document, and a
 // failed conversion leaves its output alone.
+#include "tools/run_tool.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -89,4 +91,44 @@ TEST_F(XmlTool, DamagedInputIsReportedAndNothingIsWritten) {
   EXPECT_EQ(out, "a\n  b\n    \"x\"\n  c\n"); // what was read before the damage
   EXPECT_EQ(RunTool("xml convert " + Path("bad.xml") + " --to text", out), 2);
   EXPECT_EQ(RunTool("xml convert " + Path("bad.xml") + " o --to json", out), 2);
+}
+
+// Documents the target form cannot hold are refused, and OUT stays as it was; --force writes
+// them all the same, with the same list as a warning.
+TEST_F(XmlTool, ConversionsThatWouldLoseDataAreRefused) {
+  // Binary XML whose text holds U+0001: <a>x\x01</a>.
+  std::string controlInText("SXML\x08\0\0\0\0\0\0\0\x01\0\x04\x02x\0\x01\0\x01\x01"
+                            "a",
+                            23);
+  WriteFile(Path("control.bin"), controlInText);
+  // Binary XML whose text is one space, which a text reader drops: <a> </a>.
+  WriteFile(Path("space.bin"), std::string("SXML\x06\0\0\0\0\0\0\0\x01\0\x04\x01 \0\x01\x01"
+                                           "a",
+                                           21));
+  // A name the ANSI code page (1252) lacks.
+  WriteFile(Path("omega.xml"), "<\xCE\xA9/>");
+  struct Case {
+    const char *in, *to, *message;
+  } cases[] = {
+      {"control.bin", "text", "the text of <a> holds U+0001, which XML does not allow"},
+      {"omega.xml", "binary", "the name \"\xCE\xA9\" does not fit the ANSI code page 1252"},
+      {"space.bin", "text", "the text of <a> is white space only, which readers drop"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Path("out"), "keep");
+    ToolResult refused =
+        ::RunTool("setup-tool", {"xml", "convert", Path(c.in), Path("out"), "--to", c.to});
+    EXPECT_EQ(refused.ExitCode, 2) << c.in;
+    EXPECT_NE(refused.Err.find(c.message), std::string::npos) << refused.Err;
+    EXPECT_NE(refused.Err.find("left unchanged (--force writes it all the same)"),
+              std::string::npos)
+        << refused.Err;
+    EXPECT_EQ(ReadFile(Path("out")), "keep");
+
+    ToolResult forced = ::RunTool(
+        "setup-tool", {"xml", "convert", Path(c.in), Path("out"), "--to", c.to, "--force"});
+    EXPECT_EQ(forced.ExitCode, 0) << forced.Err;
+    EXPECT_NE(forced.Err.find(c.message), std::string::npos) << forced.Err;
+    EXPECT_NE(ReadFile(Path("out")), "keep");
+  }
 }

@@ -50,6 +50,10 @@ int RunCommand(const Program& program, int argc, char** argv, int first) {
     PrintUsage(program, stdout);
     return 0;
   }
+  if (name == "--version" && program.version) {
+    std::fputs(program.version, stdout);
+    return 0;
+  }
   for (const auto& c : program.commands) {
     if (name != c.name)
       continue;

@@ -47,10 +47,12 @@ struct Program {
   const char* usageHeader; // the lines after "usage: ..." and before the command list
   const char* usageLine;   // "[--root DIR] COMMAND [ARGS...]"
   const std::vector<Command>& commands;
+  const char* version = nullptr; // printed for --version; a program without one has none
 };
 
 // Runs argv[first] as a subcommand of the program with the arguments after it; prints the
-// usage for --help and for an unknown command; turns failures into messages and exit 2.
+// usage for --help and for an unknown command, the version for --version; turns failures
+// into messages and exit 2.
 int RunCommand(const Program& program, int argc, char** argv, int first);
 
 } // namespace tool_common

@@ -4,6 +4,7 @@
 #include "package_input.h"
 #include "platform/errors.h"
 #include "platform/resources.h"
+#include "progress_line.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,21 +15,31 @@ namespace setup_tool {
 namespace {
 
 const char* const buildUsage =
-    "usage: setup-tool build --setup DIR --product DIR [--stub PATH] [--level N] -o OUT\n"
+    "usage: setup-tool build --setup DIR --product DIR [--stub PATH] [--level N] [--quiet] -o OUT\n"
     "Packs the files of the two folders into the packages SETUP and PRODUCT (names relative\n"
     "to each folder, \"\\\" between folders, natural order, as pack does) and writes OUT: a\n"
     "copy of the stub with both packages attached as raw-data resources. The stub defaults\n"
     "to setup-stub beside setup-tool; --level is the LZMA level 0-9 (default 4). The same\n"
-    "inputs give the same bytes.\n";
+    "inputs give the same bytes. Prints the sizes in and out, the ratio and the time at the\n"
+    "end (--quiet: nothing), with a progress line before it when standard error is a\n"
+    "terminal.\n";
 
-TMemoryStream PackFolder(const std::string& folder, int level) {
+std::vector<PackageEntry> FolderEntries(const std::string& folder) {
   if (!fs::is_directory(folder))
     throw ToolError(folder + ": not a folder");
   std::vector<PackageEntry> entries;
   AddFolder(folder, entries);
   CheckUniqueNames(entries);
+  return entries;
+}
+
+// The packages are made one after the other; the line shows both as one piece of work, this
+// one's bytes after the `before` bytes of those made already.
+TMemoryStream PackEntries(const std::vector<PackageEntry>& entries, int level,
+                          ProgressLine& progress, uint64_t before) {
   TMemoryStream package;
-  WritePackage(entries, std::u16string(SetupPackageKey), level, package);
+  WritePackage(entries, std::u16string(SetupPackageKey), level, package,
+               [&progress, before](uint64_t done) { progress.SetDone(before + done); });
   return package;
 }
 
@@ -49,6 +60,7 @@ int CmdBuild(const Args& args) {
   }
   std::string setupDir, productDir, stub, out;
   int level = 4;
+  bool quiet = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& { return OptionValue(args, i); };
@@ -62,6 +74,8 @@ int CmdBuild(const Args& args) {
       out = value();
     else if (a == "--level")
       level = ParseLevel(value());
+    else if (a == "--quiet")
+      quiet = true;
     else
       throw UsageError(a.size() > 1 && a[0] == '-' ? "unknown option " + a
                                                    : "unexpected argument " + a);
@@ -72,14 +86,20 @@ int CmdBuild(const Args& args) {
   if (!fs::is_regular_file(stubPath))
     throw ToolError(stubPath.string() + ": the stub is not a file");
 
-  TMemoryStream setup = PackFolder(setupDir, level);
-  TMemoryStream product = PackFolder(productDir, level);
+  std::vector<PackageEntry> setupEntries = FolderEntries(setupDir);
+  std::vector<PackageEntry> productEntries = FolderEntries(productDir);
+  const uint64_t setupBytes = InputSize(setupEntries);
+  const uint64_t inputBytes = setupBytes + InputSize(productEntries);
+  ProgressLine progress("build", inputBytes, quiet);
+  TMemoryStream setup = PackEntries(setupEntries, level, progress, 0);
+  TMemoryStream product = PackEntries(productEntries, level, progress, setupBytes);
   std::vector<platform::ResourceInput> resources = {
       {u"SETUP", platform::RtRcData, setup.View()},
       {u"PRODUCT", platform::RtRcData, product.View()},
   };
   if (!platform::AppendResources(HostPath(stubPath), HostPath(out), resources))
     throw ToolError(out + ": " + Utf8(platform::SysErrorMessage(platform::GetLastError())));
+  progress.Finish(CompressionSummary(out, inputBytes, fs::file_size(out), progress.Seconds()));
   return 0;
 }
 

@@ -12,9 +12,9 @@ namespace {
 
 const char* const usageIni =
     "usage: setup-tool ini get FILE SECTION KEY\n"
-    "       setup-tool ini set FILE SECTION KEY VALUE\n"
+    "       setup-tool ini set FILE SECTION KEY VALUE [--force]\n"
     "       setup-tool ini dump FILE\n"
-    "       setup-tool ini merge TARGET SOURCE [--overwrite]\n"
+    "       setup-tool ini merge TARGET SOURCE [--overwrite] [--force]\n"
     "\n"
     "Reads and writes INI and language files (UTF-8, UTF-16LE or UTF-16BE with a byte order\n"
     "mark, else the ANSI code page). Sections and keys ignore case; nothing is trimmed.\n"
@@ -26,11 +26,13 @@ const char* const usageGet =
     "Prints the value of the first line with KEY in SECTION. Exit 1 when the key is missing.\n";
 
 const char* const usageSet =
-    "usage: setup-tool ini set FILE SECTION KEY VALUE\n"
+    "usage: setup-tool ini set FILE SECTION KEY VALUE [--force]\n"
     "\n"
     "Writes KEY=VALUE into SECTION: replaces the first line with KEY in its place, else appends\n"
     "it (and the section). The file keeps its encoding; a new file is UTF-16LE with a byte order\n"
-    "mark. A file that exists but cannot be read is left alone.\n";
+    "mark. A file that exists but cannot be read is left alone, and so is one whose rewrite\n"
+    "would lose part of it (lines before the first section, UTF-16 without a byte order mark),\n"
+    "unless --force.\n";
 
 const char* const usageDump =
     "usage: setup-tool ini dump FILE\n"
@@ -38,20 +40,23 @@ const char* const usageDump =
     "Prints every section (those without lines too) and its lines as stored, as UTF-8.\n";
 
 const char* const usageMerge =
-    "usage: setup-tool ini merge TARGET SOURCE [--overwrite]\n"
+    "usage: setup-tool ini merge TARGET SOURCE [--overwrite] [--force]\n"
     "\n"
     "Copies SOURCE into TARGET: sections TARGET lacks are copied whole; in sections both have,\n"
     "keys TARGET lacks are added, and with --overwrite existing keys take SOURCE's value.\n"
-    "TARGET keeps its encoding and is created (UTF-16LE) when missing.\n";
+    "TARGET keeps its encoding and is created (UTF-16LE) when missing. A TARGET whose rewrite\n"
+    "would lose part of it is left alone, unless --force.\n";
 
 struct Invocation {
   std::vector<std::u16string> positional;
   std::vector<std::string> positionalUtf8;
   bool help = false;
   bool overwrite = false;
+  bool force = false;
 };
 
-Invocation Parse(const Args& args, bool allowOverwrite) {
+// --overwrite and --force only for the commands that take them.
+Invocation Parse(const Args& args, bool allowOverwrite, bool allowForce) {
   Invocation result;
   bool options = true;
   for (const auto& arg : args) {
@@ -61,6 +66,8 @@ Invocation Parse(const Args& args, bool allowOverwrite) {
       result.help = true;
     } else if (options && allowOverwrite && arg == "--overwrite") {
       result.overwrite = true;
+    } else if (options && allowForce && arg == "--force") {
+      result.force = true;
     } else if (options && arg.starts_with("--")) {
       throw UsageError("unknown option " + arg);
     } else {
@@ -92,12 +99,14 @@ void LoadExisting(TZUTIniFile& ini, const std::string& fileUtf8) {
 }
 
 // A file to update: it may be missing (a missing folder fails at the save), but one that
-// exists must be readable.
-void LoadForUpdate(TZUTIniFile& ini, const std::string& fileUtf8) {
+// exists must be readable, and all it holds must survive the rewrite unless forced.
+void LoadForUpdate(TZUTIniFile& ini, const std::string& fileUtf8, bool force) {
   ini.LoadFromFile(FileArgument(fileUtf8));
   uint32_t error = ini.LastFileError();
   if (error != 0 && error != platform::ErrorFileNotFound && error != platform::ErrorPathNotFound)
     throw ToolError(fileUtf8 + ": cannot read: " + ErrorText(error) + " (left unchanged)");
+  RefuseLossyWrite(fileUtf8, "a rewrite would lose part of it", ini.LoadLosses(),
+                   ini.LoadLosses().size(), force);
 }
 
 void Save(TZUTIniFile& ini, const std::string& fileUtf8) {
@@ -125,7 +134,7 @@ int Get(const Invocation& in) {
 int Set(const Invocation& in) {
   RequireCount(in, 4);
   TZUTIniFile ini;
-  LoadForUpdate(ini, in.positionalUtf8[0]);
+  LoadForUpdate(ini, in.positionalUtf8[0], in.force);
   try {
     ini.WriteString(in.positional[1], in.positional[2], in.positional[3]);
   } catch (const EZUTIniException& e) {
@@ -154,7 +163,7 @@ int Merge(const Invocation& in) {
   TZUTIniFile source;
   LoadExisting(source, in.positionalUtf8[1]);
   TZUTIniFile target;
-  LoadForUpdate(target, in.positionalUtf8[0]);
+  LoadForUpdate(target, in.positionalUtf8[0], in.force);
   try {
     target.Merge(source, in.overwrite);
   } catch (const EZUTIniException& e) {
@@ -189,7 +198,8 @@ int CmdIni(const Args& args) {
   for (const auto& sub : subcommands) {
     if (args[0] != sub.name)
       continue;
-    Invocation in = Parse(Args(args.begin() + 1, args.end()), sub.run == Merge);
+    Invocation in = Parse(Args(args.begin() + 1, args.end()), sub.run == Merge,
+                          sub.run == Set || sub.run == Merge);
     if (in.help) {
       std::fputs(sub.usage, stdout);
       return 0;

@@ -6,6 +6,7 @@
 #include "core/package/setup_package.h"
 #include "package_input.h"
 #include "platform/text.h"
+#include "progress_line.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,25 +25,28 @@ namespace setup_tool {
 namespace {
 
 const char* const packUsage =
-    "usage: setup-tool pack OUT [--level N] [--key TEXT] [--name NAME=PATH]... "
+    "usage: setup-tool pack OUT [--level N] [--key TEXT] [--name NAME=PATH]... [--quiet] "
     "[FILE-OR-FOLDER]...\n"
     "Builds the package OUT. A file is added under its own name, the files of a folder under\n"
     "their paths relative to it (\"\\\" between folders, in natural order), --name adds the\n"
     "file PATH as NAME. --level is the LZMA level 0-9 (default 4); --key the scrambling key\n"
-    "(default the setup's own).\n";
+    "(default the setup's own). Prints the sizes in and out, the ratio and the time at the\n"
+    "end (--quiet: nothing), with a progress line before it when standard error is a\n"
+    "terminal.\n";
 const char* const listUsage = "usage: setup-tool list PKG\n"
                               "Prints one line per file of the package: size, offset, name.\n";
 const char* const extractUsage =
-    "usage: setup-tool extract PKG [NAME]... -C DIR\n"
+    "usage: setup-tool extract PKG [NAME]... -C DIR [--quiet]\n"
     "Writes all files of the package, or the named ones, under DIR; \"\\\" in a name makes\n"
     "folders. Names that would leave DIR are refused, and so is every package whose files\n"
     "cannot all be written: two names for one file, a file that another name needs as a\n"
     "folder, a folder in the way of a file, or a link below DIR on the way (links are never\n"
     "written through). Existing files are replaced. Nothing is written until every name is\n"
-    "checked, and a run that fails leaves nothing it created behind.\n";
-const char* const verifyUsage = "usage: setup-tool verify PKG\n"
-                                "Checks the package: prints \"ok\" (exit 0) or why it is not\n"
-                                "(exit 1).\n";
+    "checked, and a run that fails leaves nothing it created behind. Prints the files and\n"
+    "bytes written (--quiet: nothing).\n";
+const char* const verifyUsage = "usage: setup-tool verify PKG [--quiet]\n"
+                                "Checks the package: prints \"ok\" (exit 0; --quiet: nothing)\n"
+                                "or why it is not (exit 1).\n";
 
 // A package that cannot be read because it is damaged (or too short to be one), as opposed
 // to one that cannot be opened at all.
@@ -50,15 +54,29 @@ struct Damaged {
   std::string message;
 };
 
-std::unique_ptr<TSetupPackageReader> ReadPackage(const std::string& path) {
-  TFileStream file(HostPath(path), fmOpenRead | fmShareDenyWrite);
+// With a progress line, the line follows the package file as it is read.
+std::unique_ptr<TSetupPackageReader> ReadPackage(const std::string& path,
+                                                 ProgressLine* progress = nullptr) {
+  std::unique_ptr<TStream> file;
+  if (progress)
+    file = std::make_unique<ProgressFileStream>(HostPath(path), *progress);
+  else
+    file = std::make_unique<TFileStream>(HostPath(path), fmOpenRead | fmShareDenyWrite);
   try {
-    return std::make_unique<TSetupPackageReader>(file);
+    return std::make_unique<TSetupPackageReader>(*file);
   } catch (const ESetupPackageReadError& e) {
     throw Damaged{path + ": " + e.what()};
   } catch (const EReadError& e) {
     throw Damaged{path + ": " + e.what()};
   }
+}
+
+// The package's size for the progress line; 0 when it cannot be had, in which case the read
+// that follows reports why.
+uint64_t SizeForProgress(const std::string& path) {
+  std::error_code error;
+  uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : size;
 }
 
 int ReportDamaged(const char* command, const Damaged& d) {
@@ -78,10 +96,13 @@ int CmdPack(const Args& args) {
   int level = 4;
   std::u16string key(SetupPackageKey);
   std::vector<PackageEntry> entries;
+  bool quiet = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& { return OptionValue(args, i); };
-    if (a == "--level") {
+    if (a == "--quiet") {
+      quiet = true;
+    } else if (a == "--level") {
       level = ParseLevel(value());
     } else if (a == "--key") {
       key = Utf16(value(), "the key");
@@ -111,6 +132,8 @@ int CmdPack(const Args& args) {
   if (out.empty())
     throw UsageError("missing OUT");
   CheckUniqueNames(entries);
+  const uint64_t inputBytes = InputSize(entries);
+  ProgressLine progress("pack", inputBytes, quiet);
 
   // Written beside the target and renamed into place, so that a failure leaves neither a
   // half-written package nor a lost old one.
@@ -120,7 +143,8 @@ int CmdPack(const Args& args) {
   try {
     {
       TFileStream file(HostPath(partial), fmCreate);
-      WritePackage(entries, key, level, file);
+      WritePackage(entries, key, level, file,
+                   [&progress](uint64_t done) { progress.SetDone(done); });
     }
     fs::rename(partial, target);
   } catch (...) {
@@ -128,6 +152,7 @@ int CmdPack(const Args& args) {
     fs::remove(partial, ignored);
     throw;
   }
+  progress.Finish(CompressionSummary(out, inputBytes, fs::file_size(target), progress.Seconds()));
   return 0;
 }
 
@@ -169,17 +194,28 @@ int CmdVerify(const Args& args) {
     std::fputs(verifyUsage, stdout);
     return 0;
   }
-  std::string path = OnePackage(args);
+  Args rest;
+  bool quiet = false;
+  for (const auto& a : args) {
+    if (a == "--quiet")
+      quiet = true;
+    else
+      rest.push_back(a);
+  }
+  std::string path = OnePackage(rest);
+  ProgressLine progress("verify", SizeForProgress(path), quiet);
   try {
-    ReadPackage(path);
+    ReadPackage(path, &progress);
   } catch (const Damaged& d) {
+    progress.Clear();
     std::fprintf(stdout, "%s\n", d.message.c_str());
     return 1;
   } catch (const EInvalidOperation& e) { // the codec's "LZMA Error (%d)"
+    progress.Clear();
     std::fprintf(stdout, "%s: %s\n", path.c_str(), e.what());
     return 1;
   }
-  std::fputs("ok\n", stdout);
+  progress.Finish("ok");
   return 0;
 }
 
@@ -439,8 +475,11 @@ int CmdExtract(const Args& args) {
   }
   std::string path, dir;
   std::vector<std::u16string> names;
+  bool quiet = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-C") {
+    if (args[i] == "--quiet") {
+      quiet = true;
+    } else if (args[i] == "-C") {
       if (i + 1 >= args.size())
         throw UsageError("-C needs a folder");
       dir = args[++i];
@@ -458,9 +497,11 @@ int CmdExtract(const Args& args) {
     throw UsageError("missing -C DIR");
 
   std::unique_ptr<TSetupPackageReader> package;
+  ProgressLine progress("extract", SizeForProgress(path), quiet);
   try {
-    package = ReadPackage(path);
+    package = ReadPackage(path, &progress);
   } catch (const Damaged& d) {
+    progress.Clear();
     return ReportDamaged("extract", d);
   }
 
@@ -504,6 +545,10 @@ int CmdExtract(const Args& args) {
     CheckTargetOnDisk(root, t);
 
   Extraction(root, targets).Run(*package);
+  uint64_t written = 0;
+  for (const ExtractTarget& t : targets)
+    written += static_cast<uint64_t>(t.item->Size);
+  progress.Finish(ExtractionSummary(dir, targets.size(), written, progress.Seconds()));
   return 0;
 }
 

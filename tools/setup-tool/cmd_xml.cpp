@@ -12,7 +12,7 @@ namespace {
 
 const char* const usage = "usage: setup-tool xml dump FILE\n"
                           "       setup-tool xml convert IN OUT --to text|binary [--indent] "
-                          "[--attr-newlines]\n"
+                          "[--attr-newlines] [--force]\n"
                           "\n"
                           "dump     lists the tree: one line per element (name, then its "
                           "attributes as\n"
@@ -20,7 +20,9 @@ const char* const usage = "usage: setup-tool xml dump FILE\n"
                           "same listing\n"
                           "         for text XML in any encoding and for binary XML\n"
                           "convert  writes IN as text XML (UTF-8) or binary XML; --indent and\n"
-                          "         --attr-newlines lay out text XML\n";
+                          "         --attr-newlines lay out text XML. A document the form cannot\n"
+                          "         hold (characters XML does not allow, names the ANSI code page\n"
+                          "         lacks) is not written, unless --force\n";
 
 // The platform's files take Windows paths or absolute Linux paths.
 std::u16string FilePath(const std::string& argument) {
@@ -109,6 +111,7 @@ int RunConvert(const Args& args) {
   std::vector<std::string> files;
   TZUTXMLSaveSettings settings;
   std::string to;
+  bool force = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--to") {
       if (++i == args.size())
@@ -118,6 +121,8 @@ int RunConvert(const Args& args) {
       settings.Indent = true;
     } else if (args[i] == "--attr-newlines") {
       settings.NewLineOnAttributes = true;
+    } else if (args[i] == "--force") {
+      force = true;
     } else if (args[i].starts_with("--")) {
       throw UsageError("unknown option '" + args[i] + "'");
     } else {
@@ -142,6 +147,9 @@ int RunConvert(const Args& args) {
   } catch (const Exception& e) {
     throw ToolError(files[0] + ": " + e.what());
   }
+  const TZUTXMLSaveLosses& losses = document.SaveLosses();
+  RefuseLossyWrite(files[1], "would not load back as " + files[0], losses.Examples, losses.Count,
+                   force);
   try {
     output.SaveToFile(FilePath(files[1]));
   } catch (const Exception& e) {

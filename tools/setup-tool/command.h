@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace setup_tool {
 
@@ -21,6 +22,12 @@ using tool_common::UsageError;
 // A file named on the command line: a Windows path (C:\..., \\?\...) or a Linux path, a
 // relative one taken from the current folder. Raises UsageError for text that is not UTF-8.
 std::u16string FileArgument(const std::string& argument);
+
+// Raises ToolError, so that FILE stays as it is, when writing it would lose what `losses`
+// describes (the first few of `count` cases; none when count is 0): "FILE: consequence:" and
+// the list. With `force` the write goes on after the same list as a warning on stderr.
+void RefuseLossyWrite(const std::string& file, std::string_view consequence,
+                      const std::vector<std::u16string>& losses, size_t count, bool force);
 
 // The subcommands, each defined in its own cmd_*.cpp.
 int CmdCmdline(const Args& args);

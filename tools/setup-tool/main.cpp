@@ -24,6 +24,10 @@ const std::vector<Command> commands = {
 } // namespace setup_tool
 
 int main(int argc, char** argv) {
-  const tool_common::Program program{"setup-tool", "", "COMMAND [ARGS...]", setup_tool::commands};
+  // Both are set by the build: the tool and the setup program come from one source tree.
+  const tool_common::Program program{
+      "setup-tool", "'setup-tool --version' shows its version and the setup program's.\n\n",
+      "COMMAND [ARGS...]", setup_tool::commands,
+      "setup-tool " KOVA_TOOL_VERSION "\nsetup program " KOVA_SETUP_VERSION "\n"};
   return tool_common::RunCommand(program, argc, argv, 1);
 }

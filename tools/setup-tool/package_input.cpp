@@ -68,14 +68,24 @@ void CheckUniqueNames(const std::vector<PackageEntry>& entries) {
   }
 }
 
+uint64_t InputSize(const std::vector<PackageEntry>& entries) {
+  uint64_t total = 0;
+  for (const PackageEntry& e : entries)
+    total += fs::file_size(e.path);
+  return total;
+}
+
 void WritePackage(const std::vector<PackageEntry>& entries, const std::u16string& key, int level,
-                  TStream& target) {
+                  TStream& target, const std::function<void(uint64_t done)>& onProgress) {
   TSetupPackageBuilder builder(key);
   for (const PackageEntry& e : entries) {
     TFileStream file(HostPath(e.path), fmOpenRead | fmShareDenyWrite);
     builder.AddFile(file, e.name);
   }
-  builder.Commit(target, level);
+  TSetupPackageBuilder::TProgressEvent progress;
+  if (onProgress)
+    progress = [&onProgress](uint64_t done, uint64_t) { onProgress(done); };
+  builder.Commit(target, level, progress);
 }
 
 } // namespace setup_tool

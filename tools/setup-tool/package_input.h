@@ -5,7 +5,9 @@
 
 #include "ZUT/Base/streams.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,11 @@ int ParseLevel(const std::string& text);
 void AddFolder(const std::filesystem::path& folder, std::vector<PackageEntry>& entries);
 // Refuses two entries whose names a look-up would not tell apart (ToolError).
 void CheckUniqueNames(const std::vector<PackageEntry>& entries);
-// Writes the package of the entries, in their order, at the target's position.
+// The entries' files' sizes added up.
+uint64_t InputSize(const std::vector<PackageEntry>& entries);
+// Writes the package of the entries, in their order, at the target's position. onProgress is
+// told the bytes compressed so far, up to about InputSize (the file table comes on top).
 void WritePackage(const std::vector<PackageEntry>& entries, const std::u16string& key, int level,
-                  TStream& target);
+                  TStream& target, const std::function<void(uint64_t done)>& onProgress = {});
 
 } // namespace setup_tool

@@ -3,6 +3,7 @@
 
 #include "ZUT/Base/format.h"
 #include "ZUT/Base/streams.h"
+#include "ZUT/Base/text_encoding.h"
 #include "ZUT/Base/xml_document.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -42,15 +43,17 @@ std::u16string FromAnsi(std::string_view bytes) {
   return out;
 }
 
-std::string ToAnsi(std::u16string_view text) {
+// False when the code page lacks a character of the text (the converter wrote "?" for it).
+bool ToAnsi(std::u16string_view text, std::string& out) {
   bool ascii = true;
   for (char16_t c : text)
     ascii = ascii && c < 0x80;
-  if (ascii)
-    return {text.begin(), text.end()};
-  std::string out;
-  platform::Utf16ToMultiByte(SystemAnsiCodePage(), text, out);
-  return out;
+  if (ascii) {
+    out.assign(text.begin(), text.end());
+    return true;
+  }
+  out.clear();
+  return zut::EncodeText(text, TZUTTextEncoding::Ansi(SystemAnsiCodePage()), out);
 }
 
 [[noreturn]] void Damaged(std::u16string_view what) {
@@ -381,8 +384,13 @@ void TZUTBinaryXMLBuilder::Build(const TZUTXMLNode& node) {
   out.Flush();
   stream_.SetPosition(end);
   out.Varint(names_.size());
+  losses_ = {};
+  std::string bytes;
   for (const auto& name : names_) {
-    std::string bytes = ToAnsi(name);
+    if (!ToAnsi(name, bytes))
+      losses_.Note(zut::Format(u"the name \"%s\" does not fit the ANSI code page %u (written "
+                               u"as \"%s\")",
+                               {name, SystemAnsiCodePage(), FromAnsi(bytes)}));
     out.Varint(bytes.size());
     out.Bytes(bytes.data(), bytes.size());
   }

@@ -58,6 +58,20 @@ void CheckKeyAndValue(std::u16string_view key, std::u16string_view value) {
         zut::Format(u"Invalid value for key \"%s\": a value cannot contain a line break", {key}));
 }
 
+// A line as a message shows it: control characters as "\xNN" (a NUL would end the message
+// for whoever prints it as C text), and long lines cut.
+std::u16string Shown(std::u16string_view line) {
+  constexpr size_t maxShown = 60;
+  std::u16string out;
+  for (char16_t c : line.substr(0, maxShown)) {
+    if (c < 0x20)
+      out += u"\\x" + zut::IntToHex(c, 2);
+    else
+      out += c;
+  }
+  return line.size() > maxShown ? out + u"..." : out;
+}
+
 int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9')
     return c - u'0';
@@ -552,6 +566,7 @@ void TZUTIniFile::LoadFromFile(std::u16string_view fileName) {
   {
     UpdateScope update(*this);
     Clear();
+    loadLosses_.clear();
     fileName_ = fileName;
     std::string bytes;
     lastFileError_ = ReadWholeFile(fileName_, bytes);
@@ -574,6 +589,9 @@ void TZUTIniFile::LoadFromStream(TStream& stream) {
     buffer = std::string();
     encoding_ = decoded.Encoding;
     LoadFromText(decoded.Text);
+    // When the decoding is in doubt, the lines it made are too: the doubt says it all.
+    if (!decoded.Doubt.empty())
+      loadLosses_ = {std::move(decoded.Doubt)};
   }
   // A load is not a change. Inside an outer update (Assign) that update still ends as a
   // change and marks the document modified again.
@@ -587,13 +605,23 @@ void TZUTIniFile::LoadFromText(std::u16string_view text) {
   // a repeated header continues the section it names.
   std::unordered_multimap<uint32_t, TZUTIniFileSection*> byHash;
   TZUTIniFileSection* current = nullptr;
+  // Counted with the first example, for LoadLosses.
+  size_t orphanLines = 0, openHeaders = 0;
+  std::u16string_view firstOrphan, firstOpenHeader;
   ForEachLine(text, [&](std::u16string_view line) {
     if (line.empty())
       return;
     if (line[0] != u'[') {
-      if (current) // lines before the first header belong to no section
+      if (current) { // lines before the first header belong to no section
         current->Add(std::u16string(line));
+      } else if (orphanLines++ == 0) {
+        firstOrphan = line;
+      }
       return;
+    }
+    if (line.size() < 2 || line.back() != u']') {
+      if (openHeaders++ == 0)
+        firstOpenHeader = line;
     }
     std::u16string_view name = line.substr(1, line.size() >= 2 ? line.size() - 2 : 0);
     const uint32_t hash = zut::HashTextLocale(name);
@@ -609,6 +637,14 @@ void TZUTIniFile::LoadFromText(std::u16string_view text) {
       byHash.emplace(hash, current);
     }
   });
+  loadLosses_.clear();
+  if (orphanLines > 0)
+    loadLosses_.push_back(zut::Format(u"%u line(s) before the first section, such as \"%s\"",
+                                      {orphanLines, Shown(firstOrphan)}));
+  if (openHeaders > 0)
+    loadLosses_.push_back(
+        zut::Format(u"%u section header(s) without a closing \"]\", such as \"%s\"",
+                    {openHeaders, Shown(firstOpenHeader)}));
 }
 
 void TZUTIniFile::ForEachTextPiece(const std::function<void(std::u16string_view)>& write) const {

@@ -120,6 +120,12 @@ public:
   // Text the remembered encoding cannot hold (an ANSI code page lacks a character) is saved
   // as UTF-16LE instead, which then becomes the remembered encoding.
   virtual bool UpdateFile();
+  // What the last load read but this document cannot hold, so that saving would lose or
+  // change it: lines before the first section, a header whose last character is not "]"
+  // (it is taken as one and saved so), or else the decoder's doubt alone (see TDecodedText).
+  // One description per kind; empty when the text is all here. The document works the same
+  // either way; callers that rewrite a file they do not own ask this first.
+  const std::vector<std::u16string>& LoadLosses() const { return loadLosses_; }
 
   std::u16string ReadString(std::u16string_view section, std::u16string_view key,
                             std::u16string_view defaultValue) const;
@@ -216,6 +222,7 @@ private:
   bool fileUnreadable_ = false;
   uint32_t unreadableError_ = 0;
   uint32_t lastFileError_ = 0;
+  std::vector<std::u16string> loadLosses_;
   mutable TZUTIniFileSection* lastSection_ = nullptr;
   std::vector<std::unique_ptr<TZUTIniFileSection>> sections_;
 };

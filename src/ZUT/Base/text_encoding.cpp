@@ -59,15 +59,23 @@ TDecodedText DecodeText(std::string_view bytes) {
   if (bytes.starts_with(markUtf8)) {
     std::string_view body = bytes.substr(markUtf8.size());
     std::u16string text;
-    if (!platform::TryUtf8ToUtf16(body, text))
-      text = DecodeWithDefaultCodePage(body);
-    return {std::move(text), TZUTTextEncoding::Utf8()};
+    if (platform::TryUtf8ToUtf16(body, text))
+      return {std::move(text), TZUTTextEncoding::Utf8(), {}};
+    return {DecodeWithDefaultCodePage(body), TZUTTextEncoding::Utf8(),
+            u"it is marked as UTF-8 but is not valid UTF-8"};
   }
-  if (bytes.starts_with(markUtf16LE))
-    return {DecodeUtf16(bytes.substr(2), false), TZUTTextEncoding::Utf16LE()};
-  if (bytes.starts_with(markUtf16BE))
-    return {DecodeUtf16(bytes.substr(2), true), TZUTTextEncoding::Utf16BE()};
-  return {DecodeWithDefaultCodePage(bytes), TZUTTextEncoding::Ansi(DefaultCodePage())};
+  for (bool bigEndian : {false, true}) {
+    if (!bytes.starts_with(bigEndian ? markUtf16BE : markUtf16LE))
+      continue;
+    std::string_view body = bytes.substr(2);
+    return {DecodeUtf16(body, bigEndian),
+            bigEndian ? TZUTTextEncoding::Utf16BE() : TZUTTextEncoding::Utf16LE(),
+            body.size() % 2 != 0 ? u"it ends in half a UTF-16 character" : u""};
+  }
+  return {DecodeWithDefaultCodePage(bytes), TZUTTextEncoding::Ansi(DefaultCodePage()),
+          bytes.find('\0') != std::string_view::npos
+              ? u"it holds NUL bytes but no byte order mark (UTF-16 saved without its mark?)"
+              : u""};
 }
 
 std::string_view ByteOrderMarkOf(const TZUTTextEncoding& encoding) {

@@ -32,6 +32,12 @@ namespace zut {
 struct TDecodedText {
   std::u16string Text;
   TZUTTextEncoding Encoding;
+  // Why Text written back in Encoding would not give these bytes again; empty when it would.
+  // Set for UTF-8 after its mark that is not valid UTF-8, for UTF-16 that ends in half a
+  // code unit, and for text without a mark that holds NUL bytes (which no ANSI text does:
+  // most likely UTF-16 stored without its mark). Readers go on with the text; whoever
+  // rewrites the file decides whether to.
+  std::u16string Doubt;
 };
 
 // Looks at the first bytes for a mark (EF BB BF, FF FE, FE FF) and skips it. UTF-16 takes the

@@ -316,6 +316,8 @@ constexpr BuilderFactory builders[] = {MakeBuilder<TZUTBinaryXMLBuilder>,
 void TZUTXMLDocument::SaveToStream(TStream& stream, const TZUTXMLSaveSettings& settings) {
   if (settings.Format >= std::size(builders))
     throw EZUTXMLArgumentOutOfRangeException(u"Format");
+  saveLosses_ = {};
   auto builder = builders[settings.Format](stream, settings);
   builder->Build(*this);
+  saveLosses_ = builder->Losses();
 }

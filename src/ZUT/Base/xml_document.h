@@ -127,9 +127,18 @@ public:
   // a document.
   void LoadFromStreamStrict(TStream& stream, std::optional<unsigned> codePage = std::nullopt);
   virtual void SaveToStream(TStream& stream, const TZUTXMLSaveSettings& settings);
+  // What the last SaveToStream wrote that does not load back as this tree: in text XML a
+  // character XML does not allow (written as a character reference, which readers refuse)
+  // and text of white space only outside xml:space="preserve" (which readers drop), in
+  // binary XML a name the ANSI code page cannot hold (written with "?"). The save itself
+  // goes on as before; callers that must not lose data check this before they keep the
+  // output.
+  const TZUTXMLSaveLosses& SaveLosses() const { return saveLosses_; }
 
   bool MultipleRoots = false;
 
 private:
   void Load(TStream& stream, std::optional<unsigned> codePage, bool strict);
+
+  TZUTXMLSaveLosses saveLosses_;
 };

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TStream;
 class TZUTXMLNode;
@@ -63,6 +64,21 @@ struct TZUTXMLSaveSettings {
 };
 static_assert(sizeof(TZUTXMLSaveSettings) == 4);
 
+// What a save wrote in a form that does not load back as the tree it was given: the first
+// few cases described for messages, and how many there were in all.
+struct TZUTXMLSaveLosses {
+  static constexpr size_t MaxExamples = 5;
+
+  size_t Count = 0;
+  std::vector<std::u16string> Examples;
+
+  bool Empty() const { return Count == 0; }
+  void Note(std::u16string what) {
+    if (Count++ < MaxExamples)
+      Examples.push_back(std::move(what));
+  }
+};
+
 // Writes a node tree to a stream in one form. The stream is not owned.
 class TZUTXMLBuilder {
 public:
@@ -74,8 +90,11 @@ public:
 
   // Writes the children of `node` (for a document: its top-level elements).
   virtual void Build(const TZUTXMLNode& node) = 0;
+  // What the last Build could not write faithfully; it wrote a stand-in and went on.
+  const TZUTXMLSaveLosses& Losses() const { return losses_; }
 
 protected:
   TStream& stream_;
   TZUTXMLSaveSettings settings_;
+  TZUTXMLSaveLosses losses_;
 };

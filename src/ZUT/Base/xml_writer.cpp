@@ -7,6 +7,8 @@
 #include "ZUT/Base/xml_chars.h"
 #include "ZUT/Base/xml_document.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t FlushSize = 64 * 1024;
@@ -231,6 +233,8 @@ void TZUTXMLTextWriter::PutEscaped(std::u16string_view text, bool attribute) {
     if (zut::xml::IsXmlChar(c)) {
       PutChar(c);
     } else {
+      if (OnDisallowedCharacter)
+        OnDisallowedCharacter(c);
       buffer_ += "&#x";
       for (char16_t h : zut::IntToHex(c, 1))
         buffer_.push_back(static_cast<char>(h));
@@ -245,19 +249,74 @@ void TZUTXMLTextWriter::PutEscaped(std::u16string_view text, bool attribute) {
 
 namespace {
 
-void WriteNode(TZUTXMLTextWriter& writer, const TZUTXMLNode& node) {
-  writer.WriteStartElement(node.NodeName);
-  const TZUTXMLAttributes& attributes = node.Attributes();
-  for (int i = 0; i < attributes.Count(); ++i) {
-    const TZUTXMLAttribute* attribute = attributes.Items(i);
-    writer.WriteAttributeString(attribute->Name, attribute->Value);
+// Writes a tree and notes, per value, the characters that will not load back.
+class TreeWriter {
+public:
+  TreeWriter(TZUTXMLTextWriter& writer, TZUTXMLSaveLosses& losses)
+      : writer_(writer), losses_(losses) {
+    writer_.OnDisallowedCharacter = [this](char32_t c) {
+      if (disallowed_ == 0)
+        disallowed_ = c;
+    };
   }
-  if (!node.NodeValue.empty())
-    writer.WriteString(node.NodeValue);
-  for (int i = 0; i < node.Count(); ++i)
-    WriteNode(writer, *node.Items(i));
-  writer.WriteEndElement();
-}
+
+  void Write(const TZUTXMLNode& node) {
+    path_.push_back(node.NodeName);
+    // xml:space is inherited, as the writer and the readers take it.
+    preserve_.push_back(!preserve_.empty() && preserve_.back());
+    writer_.WriteStartElement(node.NodeName);
+    const TZUTXMLAttributes& attributes = node.Attributes();
+    for (int i = 0; i < attributes.Count(); ++i) {
+      const TZUTXMLAttribute* attribute = attributes.Items(i);
+      writer_.WriteAttributeString(attribute->Name, attribute->Value);
+      NoteDisallowed(u"the attribute \"" + attribute->Name + u"\" of");
+      if (attribute->Name == u"xml:space")
+        preserve_.back() = attribute->Value == u"preserve";
+    }
+    if (!node.NodeValue.empty()) {
+      writer_.WriteString(node.NodeValue);
+      NoteDisallowed(u"the text of");
+      if (!preserve_.back() && IsWhitespace(node.NodeValue))
+        losses_.Note(u"the text of <" + Path() +
+                     u"> is white space only, which readers drop unless xml:space is "
+                     u"\"preserve\"");
+    }
+    for (int i = 0; i < node.Count(); ++i)
+      Write(*node.Items(i));
+    writer_.WriteEndElement();
+    preserve_.pop_back();
+    path_.pop_back();
+  }
+
+private:
+  static bool IsWhitespace(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char16_t c) { return zut::xml::IsXmlWhitespace(c); });
+  }
+
+  std::u16string Path() const {
+    std::u16string path;
+    for (const auto& name : path_)
+      path += (path.empty() ? u"" : u"/") + name;
+    return path;
+  }
+
+  void NoteDisallowed(std::u16string_view where) {
+    if (disallowed_ == 0)
+      return;
+    losses_.Note(
+        zut::Format(u"%s <%s> holds U+%s, which XML does not allow (written as "
+                    u"\"&#x%s;\", which readers refuse)",
+                    {where, Path(), zut::IntToHex(disallowed_, 4), zut::IntToHex(disallowed_, 1)}));
+    disallowed_ = 0;
+  }
+
+  TZUTXMLTextWriter& writer_;
+  TZUTXMLSaveLosses& losses_;
+  std::vector<std::u16string> path_;
+  std::vector<bool> preserve_; // per level: inside xml:space="preserve"
+  char32_t disallowed_ = 0;    // the first in the value being written
+};
 
 } // namespace
 
@@ -266,8 +325,10 @@ void TZUTTextXMLBuilder::Build(const TZUTXMLNode& node) {
   settings.Indent = settings_.Indent;
   settings.NewLineOnAttributes = settings_.NewLineOnAttributes;
   TZUTXMLTextWriter writer(stream_, settings);
+  losses_ = {};
+  TreeWriter tree(writer, losses_);
   writer.WriteStartDocument();
   for (int i = 0; i < node.Count(); ++i)
-    WriteNode(writer, *node.Items(i));
+    tree.Write(*node.Items(i));
   writer.Flush();
 }

@@ -4,6 +4,7 @@
 
 #include "ZUT/Base/xml_types.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,9 @@ struct TZUTXMLWriterSettings {
 // Writes UTF-8. Calls must come in a valid order (declaration first, attributes right after
 // their start tag, text inside an element); otherwise EZUTXMLException "Invalid state".
 // Text and attribute values are escaped; characters XML does not allow become character
-// references; an unpaired surrogate raises EZUTXMLInvalidSurrogatePairException. Names must
-// be XML names (EZUTXMLArgumentException otherwise).
+// references (which readers refuse: OnDisallowedCharacter hears of each); an unpaired
+// surrogate raises EZUTXMLInvalidSurrogatePairException. Names must be XML names
+// (EZUTXMLArgumentException otherwise).
 class TZUTXMLTextWriter {
 public:
   TZUTXMLTextWriter(TStream& stream, const TZUTXMLWriterSettings& settings);
@@ -34,6 +36,9 @@ public:
   // Closes the innermost element: "/>" when it has no content, else its end tag.
   void WriteEndElement();
   void Flush();
+
+  // Called for each character XML does not allow, as it is written as a reference.
+  std::function<void(char32_t)> OnDisallowedCharacter;
 
 private:
   enum State { wsStart, wsProlog, wsStartTag, wsContent, wsEpilog };

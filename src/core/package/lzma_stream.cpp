@@ -84,8 +84,8 @@ void RaiseLzmaError(int result) {
     throw EInvalidOperation(zut::Format(u"LZMA Error (%d)", {result}));
 }
 
-int LzmaCompressStream(TStream& source, TStream& target, int level,
-                       const TLzmaFilter& outputFilter) {
+int LzmaCompressStream(TStream& source, TStream& target, int level, const TLzmaFilter& outputFilter,
+                       const TLzmaProgress& onProgress) {
   TLZMAStreams streams{outputFilter, &target, {}, &source};
   lzma_options_lzma options = EncoderOptions(level);
   lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
@@ -104,6 +104,7 @@ int LzmaCompressStream(TStream& source, TStream& target, int level,
   std::unique_ptr<lzma_stream, StreamEnd> guard(&strm);
   std::vector<uint8_t> in(BufferSize), out(BufferSize);
   bool inputEnded = false;
+  uint64_t consumed = 0;
   strm.next_out = out.data();
   strm.avail_out = out.size();
   for (;;) {
@@ -111,6 +112,9 @@ int LzmaCompressStream(TStream& source, TStream& target, int level,
       strm.next_in = in.data();
       strm.avail_in = ReadInput(streams, in.data(), in.size());
       inputEnded = strm.avail_in == 0;
+      consumed += strm.avail_in;
+      if (onProgress && !inputEnded)
+        onProgress(consumed);
     }
     lzma_ret ret = lzma_code(&strm, inputEnded ? LZMA_FINISH : LZMA_RUN);
     if (ret != LZMA_OK && ret != LZMA_STREAM_END)

@@ -12,6 +12,8 @@
 
 // Transforms a buffer in place.
 using TLzmaFilter = std::function<void(uint8_t* buffer, size_t count)>;
+// Told how many source bytes the encoder has taken so far, after each piece it reads.
+using TLzmaProgress = std::function<void(uint64_t consumed)>;
 
 // What the codec's read and write callbacks work on.
 struct TLZMAStreams {
@@ -33,9 +35,10 @@ enum : int {
 
 // Compresses source from its position to its end into target at its position: the properties
 // header, then the data, without an end marker. level is 0 to 9 (below 0 counts as 5).
-// Returns a codec result; stream errors propagate as exceptions.
-int LzmaCompressStream(TStream& source, TStream& target, int level,
-                       const TLzmaFilter& outputFilter);
+// Returns a codec result; stream errors propagate as exceptions. onProgress, when given, runs
+// on the calling thread after each piece of the source (64 KiB) is read.
+int LzmaCompressStream(TStream& source, TStream& target, int level, const TLzmaFilter& outputFilter,
+                       const TLzmaProgress& onProgress = {});
 
 // Decompresses a properties header and raw LZMA1 data from source until expectedLength bytes
 // have been written to target. Any properties header liblzma decodes is accepted (every

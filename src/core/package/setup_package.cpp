@@ -286,7 +286,7 @@ void TSetupPackageBuilder::SaveToFile(std::u16string_view fileName, int level) {
   Commit(file, level);
 }
 
-void TSetupPackageBuilder::Commit(TStream& target, int level) {
+void TSetupPackageBuilder::Commit(TStream& target, int level, const TProgressEvent& onProgress) {
   if (committed_)
     throw EInvalidOperation(u"The package has already been written");
   // From here on the table is part of the payload, even if writing fails below.
@@ -309,7 +309,11 @@ void TSetupPackageBuilder::Commit(TStream& target, int level) {
 
   TSetupKey key(keyText_);
   data.SetPosition(0);
-  RaiseLzmaError(LzmaCompressStream(data, target, level, [&key](uint8_t* buffer, size_t count) {
-    key.Transform(buffer, count);
-  }));
+  const auto total = static_cast<uint64_t>(data.Size());
+  TLzmaProgress progress;
+  if (onProgress)
+    progress = [&onProgress, total](uint64_t consumed) { onProgress(consumed, total); };
+  RaiseLzmaError(LzmaCompressStream(
+      data, target, level, [&key](uint8_t* buffer, size_t count) { key.Transform(buffer, count); },
+      progress));
 }

@@ -12,6 +12,7 @@
 #include "ZUT/Base/streams.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -122,9 +123,12 @@ public:
   void AddFile(TStream& source, std::u16string_view name);
   // Creates (or replaces) the file and commits the package into it.
   void SaveToFile(std::u16string_view fileName, int level);
+  // Told, on the committing thread, how many payload bytes are compressed of how many.
+  using TProgressEvent = std::function<void(uint64_t done, uint64_t total)>;
+
   // Writes the complete package at the target's position; level is the LZMA level, 0 to 9.
   // A builder is committed once: the table becomes part of the payload.
-  void Commit(TStream& target, int level);
+  void Commit(TStream& target, int level, const TProgressEvent& onProgress = {});
 
 private:
   std::u16string keyText_;

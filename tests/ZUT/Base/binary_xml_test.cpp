@@ -77,6 +77,23 @@ TEST(BinaryXml, RoundTripsThroughText) {
   EXPECT_EQ(Save(*again, Binary()), binary);
 }
 
+TEST(BinaryXml, NotesNamesTheCodePageCannotHold) {
+  // The machine's ANSI code page is 1252: "é" fits, "Ω" does not.
+  TZUTXMLDocument document;
+  TZUTXMLNode* root = document.Add(u"caf\u00E9");
+  root->Attributes().Add(u"\u03A9mega", u"\u03A9 in a value is kept");
+  root->Add(u"plain");
+  TMemoryStream stream;
+  document.SaveToStream(stream, Binary());
+  EXPECT_EQ(document.SaveLosses().Count, 1u);
+  EXPECT_EQ(document.SaveLosses().Examples,
+            std::vector<std::u16string>{u"the name \"\u03A9mega\" does not fit the ANSI code page "
+                                        u"1252 (written as \"?mega\")"});
+  stream.SetPosition(0);
+  TZUTXMLDocument back(stream);
+  EXPECT_EQ(Shape(back), "caf\xC3\xA9[?mega=\xCE\xA9 in a value is kept](plain)");
+}
+
 TEST(BinaryXml, ReadsTheStreamUpToTheStringTable) {
   TZUTXMLNode a(u"a");
   std::string bytes = Save(a, Binary());

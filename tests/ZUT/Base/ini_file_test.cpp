@@ -293,6 +293,42 @@ TEST(IniFile, DecodingFallsBackToTheDefaultCodePage) {
   EXPECT_EQ(zut::DefaultCodePage(), 1252u);
 }
 
+TEST(IniFile, LoadLossesNameWhatASaveWouldNotKeep) {
+  struct Case {
+    std::string bytes;
+    std::u16string firstLoss; // empty: none
+  } cases[] = {
+      {"\xFF\xFE" + Utf16LE(u"[S]\r\nk=v\r\n[Empty]\r\n"), u""},
+      {"\xEF\xBB\xBF[S]\nk=\xC3\xA4\n", u""},
+      {"lost=1\r\nalso lost\r\n[S]\r\nk=v\r\n",
+       u"2 line(s) before the first section, such as \"lost=1\""},
+      {"[Main)\r\nk=v\r\n[\r\nx\r\n",
+       u"2 section header(s) without a closing \"]\", such as \"[Main)\""},
+      // UTF-16LE without its mark: the NULs give it away.
+      {Utf16LE(u"[S]\r\nk=v\r\n"),
+       u"it holds NUL bytes but no byte order mark (UTF-16 saved without its mark?)"},
+      // Control characters are shown, never passed on.
+      {"\xFF\xFE" + Utf16LE(std::u16string(u"\0x\r\n[S]\r\n", 8)),
+       u"1 line(s) before the first section, such as \"\\x00x\""},
+      {"\xEF\xBB\xBF[S]\r\nk=\xE9\r\n", u"it is marked as UTF-8 but is not valid UTF-8"},
+      {"\xFF\xFE" + Utf16LE(u"[S]\r\nk=v") + "\x41", u"it ends in half a UTF-16 character"},
+  };
+  for (const auto& c : cases) {
+    TZUTIniFile ini;
+    LoadBytes(ini, c.bytes);
+    EXPECT_EQ(ini.LoadLosses().empty() ? u"" : ini.LoadLosses().front(), c.firstLoss)
+        << testing::PrintToString(c.bytes);
+    EXPECT_LE(ini.LoadLosses().size(), 1u);
+  }
+  // A later load, and a missing file, start afresh.
+  TempDir dir;
+  WriteHostFile(dir.File("a.ini"), "lost\r\n[S]\r\nk=v\r\n");
+  TZUTIniFile ini(U16(dir.File("a.ini")));
+  EXPECT_EQ(ini.LoadLosses().size(), 1u);
+  ini.LoadFromFile(U16(dir.File("missing.ini")));
+  EXPECT_TRUE(ini.LoadLosses().empty());
+}
+
 TEST(IniFile, ChangeEventsFireOncePerOperation) {
   TZUTIniFile ini;
   int events = 0;

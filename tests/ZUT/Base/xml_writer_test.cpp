@@ -78,6 +78,46 @@ TEST(XmlSave, RefusesWhatXmlCannotHold) {
   EXPECT_THROW(Save(node, Text()), EZUTXMLInvalidSurrogatePairException);
 }
 
+TEST(XmlSave, NotesCharactersThatWillNotLoadBack) {
+  auto document = std::make_unique<TZUTXMLDocument>();
+  TZUTXMLNode* root = document->Add(u"a");
+  TZUTXMLNode* b = root->Add(u"b");
+  b->Attributes().Add(u"x", u"1\x02");
+  b->NodeValue = u"t\x01\x01\xFFFE";
+  root->Add(u"c")->NodeValue = u"fine\t\U0001F600";
+  TMemoryStream stream;
+  document->SaveToStream(stream, Text());
+  // Written as before (references), but each value that will not load back is named once.
+  EXPECT_EQ(std::string(stream.View()),
+            Declaration + "<a><b x=\"1&#x2;\">t&#x1;&#x1;&#xFFFE;</b><c>fine\t\xF0\x9F\x98\x80</c>"
+                          "</a>");
+  const TZUTXMLSaveLosses& losses = document->SaveLosses();
+  EXPECT_EQ(losses.Count, 2u);
+  EXPECT_EQ(losses.Examples,
+            (std::vector<std::u16string>{
+                u"the attribute \"x\" of <a/b> holds U+0002, which XML does not allow (written "
+                u"as \"&#x2;\", which readers refuse)",
+                u"the text of <a/b> holds U+0001, which XML does not allow (written as \"&#x1;\", "
+                u"which readers refuse)"}));
+  // White space alone survives only where xml:space keeps it.
+  TZUTXMLNode* spaces = root->Add(u"s");
+  spaces->NodeValue = u" \t";
+  TZUTXMLNode* kept = root->Add(u"p");
+  kept->Attributes().Add(u"xml:space", u"preserve");
+  kept->Add(u"q")->NodeValue = u"\r\n";
+  document->SaveToStream(stream, Text());
+  EXPECT_EQ(document->SaveLosses().Count, 3u);
+  EXPECT_EQ(document->SaveLosses().Examples.back(),
+            u"the text of <a/s> is white space only, which readers drop unless xml:space is "
+            u"\"preserve\"");
+  // A clean save clears them.
+  spaces->NodeValue = u"x";
+  b->Attributes().Clear();
+  b->NodeValue.clear();
+  document->SaveToStream(stream, Text());
+  EXPECT_TRUE(document->SaveLosses().Empty());
+}
+
 TEST(XmlWriter, CallsOutOfOrderRaise) {
   TMemoryStream stream;
   TZUTXMLTextWriter writer(stream, {});

@@ -277,3 +277,19 @@ TEST(SetupPackage, SaveToFileWritesThePackage) {
   std::remove((std::string(dir) + "/Uninstall.dat").c_str());
   rmdir(dir);
 }
+
+TEST(SetupPackage, CommitReportsTheCompressedPayloadAsItGoes) {
+  TSetupPackageBuilder builder{std::u16string(SetupPackageKey)};
+  Bytes data = MixedData(200000, 7);
+  TMemoryViewStream source(data.data(), data.size());
+  builder.AddFile(source, u"a");
+  std::vector<std::pair<uint64_t, uint64_t>> calls;
+  TMemoryStream out;
+  builder.Commit(out, 1, [&](uint64_t done, uint64_t total) { calls.emplace_back(done, total); });
+  // The payload is the file, the table (4 + 2 + 2 + 16 bytes) and the table's length: read in
+  // 64 KiB pieces, each reported once, the last one reaching the whole.
+  const uint64_t payload = 200000 + 24 + 4;
+  std::vector<std::pair<uint64_t, uint64_t>> expected = {
+      {65536, payload}, {131072, payload}, {196608, payload}, {payload, payload}};
+  EXPECT_EQ(calls, expected);
+}
