@@ -345,7 +345,9 @@ void TSetupActionPrepare::BuildSummary(TSetupSummaryBuilder& builder) {
     builder.AddLine(u"PageSetup", u"CB3");
   else
     builder.AddLine(u"PageSetup", u"CB2");
-  if (!setup.HasFlag(sfNoBackup))
+  // Execute backs up only an installed copy (BackupFiles): a folder without one is left as it
+  // is, so promising a backup of it would tell the user something the run will not do.
+  if (!setup.HasFlag(sfNoBackup) && TProductInfoKOVA::HoldsInstalledCopy(setup.DestPath()))
     builder.AddLine(u"PageSetup", u"CB4");
   if (setup.HasFlag(sfUpdate))
     return;

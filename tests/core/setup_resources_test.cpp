@@ -187,6 +187,11 @@ TEST_F(SetupResourcesTest, ExpandPath) {
       {u"\\\\?\\C:\\x\\\"q\"\\y", u"C:\\x\\'q'\\y"},
       {u"$DEST\\ trailing. \\\\file.txt", u"C:\\Dest\\trailing\\file.txt"},
       {u"\\\\server\\share\\a*b", u"\\\\server\\share\\ab"},
+      // Components of dots only are dropped, never resolved: ".." cannot leave $DEST.
+      {u"$DEST\\..\\x", u"C:\\Dest\\x"},
+      {u"C:\\a\\...\\b\\", u"C:\\a\\b\\"},
+      {u"$DEST.\\.\\", u"C:\\Dest\\"},
+      {u"$DEST\\..", u"C:\\Dest"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(s.Resources().ExpandPath(c.in), c.out) << platform::Utf16ToUtf8(c.in);

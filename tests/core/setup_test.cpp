@@ -314,6 +314,7 @@ TEST_F(SetupTest, DestinationNamesLoseWhatWindowsDropsAndKeepWhatItForbids) {
       {u"C:/Apps/KOVA/", u"C:\\Apps\\KOVA\\"},
       {u"C:\\Apps\\\\KOVA", u"C:\\Apps\\KOVA\\"},
       {u"\\\\server\\share\\KOVA..", u"\\\\server\\share\\KOVA\\"},
+      {u"C:\\Apps\\...\\KOVA", u"C:\\Apps\\KOVA\\"},
       // Cleaning these would name another folder: they stay as typed, for Start to refuse.
       {u"C:\\KO<VA> \\", u"C:\\KO<VA> \\"},
       {u"C:\\A;C:\\B", u"C:\\A;C:\\B\\"},

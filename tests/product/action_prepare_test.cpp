@@ -372,24 +372,33 @@ TEST_F(ActionPrepareTest, AFailedProfileCopyStopsTheRunBeforeAnythingIsDeleted) 
 
 TEST_F(ActionPrepareTest, SummaryNamesTheFolderTheKindOfInstallAndTheBackup) {
   struct Case {
-    int32_t installed;
+    int32_t installed;    // the version whose configuration file Dest holds; 0: none
+    const char16_t* file; // a further file in Dest, or nullptr
     std::u16string commandLine;
     std::u16string lines;
   } cases[] = {
-      {0, u"/AUTO=C:\\Kova", u"Per-user install\r\nBack up"},
-      {4500, u"/AUTO=C:\\Kova", u"Update\r\nBack up"},
-      {4500, u"/AUTO=C:\\Kova /NOBACKUP", u"Update"},
-      {0, u"/AUTO=C:\\Kova /PORTABLE /NOBACKUP", u"Portable install"},
+      {4500, nullptr, u"/AUTO=C:\\Kova", u"Update\r\nBack up"},
+      {3500, nullptr, u"/AUTO=C:\\Kova", u"Update\r\nBack up"}, // "KOVA3.ini"
+      {0, u"Uninstall.dat", u"/AUTO=C:\\Kova", u"Per-user install\r\nBack up"},
+      {4500, nullptr, u"/AUTO=C:\\Kova /NOBACKUP", u"Update"},
+      {0, nullptr, u"/AUTO=C:\\Kova /PORTABLE /NOBACKUP", u"Portable install"},
+      // Without an installed copy the run backs nothing up, so the summary does not say it will.
+      {0, nullptr, u"/AUTO=C:\\Kova", u"Per-user install"},
+      {0, u"notes.txt", u"/AUTO=C:\\Kova", u"Per-user install"},
+      {0, u"notes.txt", u"/AUTO=C:\\Kova /PORTABLE", u"Portable install"},
       // A copy this setup cannot update is named as another installation.
-      {5400, u"/AUTO=C:\\Kova",
+      {5400, nullptr, u"/AUTO=C:\\Kova",
        u"Per-user install\r\nBack up\r\n\r\nSetup\r\nAnother copy is installed"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(platform::Utf16ToUtf8(c.commandLine) + " " + std::to_string(c.installed));
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.commandLine) + " " + std::to_string(c.installed) + " " +
+                 (c.file ? platform::Utf16ToUtf8(c.file) : ""));
     machine.reset();
     machine = std::make_unique<TempMachine>();
     if (c.installed)
       Install(Dest, c.installed);
+    if (c.file)
+      WriteFile(Dest + c.file);
     CreatePrepare(c.commandLine);
     TSetupSummaryBuilder builder;
     TSetupActionPrepare().BuildSummary(builder);

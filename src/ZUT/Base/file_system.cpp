@@ -174,7 +174,10 @@ std::u16string CleanPath(std::u16string_view path) {
     if (end == std::u16string_view::npos)
       end = rest.size();
     std::u16string clean = CleanFileName(rest.substr(start, end - start));
-    if (!clean.empty())
+    // A component of dots only ("." and ".." among them) names no folder of its own once its
+    // trailing dots go; dropped like an empty one, so a script's "$DEST\..\x" stays below $DEST
+    // and every path to one file is written the same way.
+    if (!clean.empty() && clean != u".")
       joined += (joined.empty() ? u"" : u"\\") + clean;
     start = end + 1;
   }

@@ -44,7 +44,8 @@ std::u16string ExpandLongPath(std::u16string_view path);
 // trailing blanks and points go (never the first character), and the result is cut to 260.
 std::u16string CleanFileName(std::u16string_view component, char16_t replacement = 0);
 // Every component of a path cleaned (no replacement); the root (drive, or \\server\share)
-// kept, an extended prefix dropped, empty components dropped, a final "\" kept when given.
+// kept, an extended prefix dropped, empty components and components of dots only (".", "..",
+// "...": nothing is left of them once trailing dots go) dropped, a final "\" kept when given.
 std::u16string CleanPath(std::u16string_view path);
 
 // The user's temporary folder with "\"; raises EOSError on failure.

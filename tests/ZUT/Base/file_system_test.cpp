@@ -81,6 +81,11 @@ TEST(PathText, CleaningMakesValidNames) {
   EXPECT_EQ(CleanPath(u"\\\\?\\unc\\server\\share\\x"), u"\\\\server\\share\\x");
   EXPECT_EQ(CleanPath(u"C:\\"), u"C:\\");
   EXPECT_EQ(CleanPath(u"rel\\path"), u"rel\\path"); // no root: stays relative
+  // Nothing is left of a component of dots once its trailing dots go, so it is dropped rather
+  // than kept as "." (".." must never climb out of the folder either).
+  EXPECT_EQ(CleanPath(u"C:\\a\\.\\b\\..\\c\\...\\ .\\d"), u"C:\\a\\b\\c\\d");
+  EXPECT_EQ(CleanPath(u"C:\\a\\..\\"), u"C:\\a\\");
+  EXPECT_EQ(CleanPath(u"\\\\server\\share\\..\\x"), u"\\\\server\\share\\x");
 }
 
 TEST(PathText, InFolderComparesResolvedComponents) {
