@@ -96,6 +96,7 @@ TEST(PathText, InFolderComparesResolvedComponents) {
       {u"C:\\KOVA Test\\x", u"C:\\KOVA\\", false, false},
       {u"D:\\KOVA\\x", u"C:\\KOVA\\", false, false},
       {u"\\\\?\\C:\\KOVA\\x", u"C:\\KOVA\\", true, true},
+      {u"\\\\?\\C:\\KOVA\\..\\Windows", u"C:\\KOVA\\", false, false}, // ".." unresolved there
       {u"\\\\server\\share\\KOVA\\x", u"\\\\SERVER\\Share\\", true, true},
       {u"\\\\server\\other\\x", u"\\\\server\\share\\", false, false},
       {u"KOVA\\x", u"KOVA\\", false, false},
