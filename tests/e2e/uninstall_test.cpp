@@ -93,7 +93,14 @@ protected:
 
   // Runs the installed uninstaller and waits for the copy it starts to end.
   void Uninstall(const std::string& switches = "/AUTO /SILENT") {
-    Run((folder / "Uninstall.exe").string(), R"("C:\KOVA Test\Uninstall.exe" )" + switches);
+    UninstallFrom(folder, R"(C:\KOVA Test\)", switches);
+  }
+
+  // The same for an installation in another folder (given as host and as Windows path).
+  void UninstallFrom(const fs::path& installed, const std::string& windowsFolder,
+                     const std::string& switches) {
+    Run((installed / "Uninstall.exe").string(),
+        "\"" + windowsFolder + "Uninstall.exe\" " + switches);
     std::vector<host::MachineLogRecord> shell = MachineLog(host::MachineLogKind::Shell);
     if (shell.empty())
       return;
@@ -156,6 +163,36 @@ TEST_F(UninstallRun, RemovesTheProductFromATemporaryCopy) {
   EXPECT_EQ(reboot.ExitCode, 0) << reboot.Err;
   EXPECT_FALSE(fs::exists(temp / "Uninstall.exe"));
   EXPECT_FALSE(fs::exists(temp / "Uninstall.dat"));
+}
+
+// A folder deep enough that the installed files' paths pass MAX_PATH (and their folders
+// CreateDirectory's 248 characters): the install and the uninstall reach them all.
+TEST_F(UninstallRun, FilesBeyondTheLengthLimitInstallAndGoAgain) {
+  std::string windowsFolder = R"(C:\KOVA Test\)";
+  fs::path deep = folder;
+  while (windowsFolder.size() < 246) {
+    const std::string level =
+        "Level " + std::string(std::min<size_t>(30, 239 - windowsFolder.size()), 'x');
+    windowsFolder += level + "\\";
+    deep /= level;
+  }
+  ASSERT_EQ(windowsFolder.size(), 246u);
+  ASSERT_GE(windowsFolder.size() + std::string("Icons\\Formats\\AIFF.ico").size(), 260u);
+
+  Run(Bin("KOVA-Setup.exe"), "KOVA-Setup.exe /AUTO=\"" + windowsFolder + "\" /SILENT");
+  EXPECT_TRUE(MachineLog(host::MachineLogKind::MessageBox).empty());
+  EXPECT_TRUE(fs::exists(deep / "Icons/Formats/AIFF.ico"));
+  EXPECT_TRUE(fs::exists(deep / "KOVA.ini"));
+  ASSERT_TRUE(fs::exists(deep / "Uninstall.dat"));
+  ASSERT_TRUE(Registered());
+
+  UninstallFrom(deep, windowsFolder, "/AUTO /SILENT");
+  EXPECT_TRUE(MachineLog(host::MachineLogKind::MessageBox).empty());
+  EXPECT_FALSE(Registered());
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(deep))
+    left.push_back(fs::relative(entry.path(), deep).string());
+  EXPECT_EQ(left, std::vector<std::string>{"KOVA.ini"});
 }
 
 // The player still running: its program cannot be deleted, so it leaves the folder under a
