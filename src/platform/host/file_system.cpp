@@ -5,17 +5,19 @@
 // Path length. Without "\\?\" the Win32 layer refuses a path whose full form is too long
 // before any file system sees it, with an error that depends on the call:
 //
-//   call                                        too long from (characters)   error
-//   CreateFile, GetFileAttributes(Ex),          MAX_PATH (260)               ERROR_PATH_NOT_FOUND
-//   SetFileAttributes, CopyFile (either path),
+//   call                                    too long from          error
+//   CreateFile, GetFileAttributes(Ex),      MAX_PATH (260)         ERROR_PATH_NOT_FOUND
+//   SetFileAttributes, CopyFile and
 //   MoveFileEx (either path), DeleteFile,
 //   RemoveDirectory, GetLongPathName
-//   FindFirstFile (the whole pattern)           MAX_PATH (260)               ERROR_PATH_NOT_FOUND
-//   CreateDirectory                             MAX_PATH - 12 (248) ERROR_FILENAME_EXCED_RANGE
-//   SetCurrentDirectory (with its final "\")    MAX_PATH (260) ERROR_FILENAME_EXCED_RANGE
-//   GetFullPathName                             no limit (text only)
+//   FindFirstFile (the whole pattern)       MAX_PATH (260)         ERROR_PATH_NOT_FOUND
+//   CreateDirectory                         MAX_PATH - 12 (248)    ERROR_FILENAME_EXCED_RANGE
+//   SetCurrentDirectory (with final "\")    MAX_PATH (260)         ERROR_FILENAME_EXCED_RANGE
+//   GetFullPathName                         no limit (text only)
 //
-// An extended path is exempt from all of them and taken as written (path_mapping.h).
+// The other services that take a path (processes, libraries, the shell) keep MAX_PATH with
+// ERROR_PATH_NOT_FOUND. An extended path is exempt from all of them and taken as written
+// (path_mapping.h).
 #include "platform/file_system.h"
 
 #include "platform/errors.h"
