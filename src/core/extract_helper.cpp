@@ -52,8 +52,7 @@ void CopyInBlocks(TStream& source, TStream& target) {
 
 bool TryCreate(std::u16string_view target, std::unique_ptr<TFileStream>& file) {
   try {
-    file =
-        std::make_unique<TFileStream>(zut::ExtendedLengthPath(target), fmCreate | fmShareDenyNone);
+    file = std::make_unique<TFileStream>(target, fmCreate | fmShareDenyNone);
     return true;
   } catch (const EStreamError&) {
     return false;
@@ -97,7 +96,7 @@ bool TSetupExtractHelper::CreateTargetStream(std::u16string_view target, TStream
   // Locked or read-only: an existing file with the same bytes needs no writing. A target that
   // cannot even be read raises here, with the file system's reason.
   {
-    TFileStream existing(zut::ExtendedLengthPath(target), fmOpenRead | fmShareDenyNone);
+    TFileStream existing(target, fmOpenRead | fmShareDenyNone);
     const int64_t position = source.Position();
     const bool same = DigestOf(existing) == DigestOf(source);
     source.SetPosition(position);

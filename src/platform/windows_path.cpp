@@ -53,12 +53,17 @@ std::u16string TrimComponent(std::u16string_view name, bool last) {
   return result;
 }
 
-// Fills parsed.components from the text below the root, resolving "." and ".." without ever
-// leaving the root.
-void AddComponents(std::u16string_view rest, bool trim, WindowsPath& parsed) {
+// Fills parsed.components from the text below the root. A normalised path has "." and ".."
+// resolved without ever leaving the root and its names trimmed; an extended path keeps every
+// component as written, as Windows passes it on untouched.
+void AddComponents(std::u16string_view rest, bool normalise, WindowsPath& parsed) {
   auto parts = SplitComponents(rest);
   for (size_t i = 0; i < parts.size(); ++i) {
     std::u16string_view part = parts[i];
+    if (!normalise) {
+      parsed.components.emplace_back(part);
+      continue;
+    }
     if (part == u".")
       continue;
     if (part == u"..") {
@@ -67,14 +72,15 @@ void AddComponents(std::u16string_view rest, bool trim, WindowsPath& parsed) {
       continue;
     }
     bool last = i + 1 == parts.size() && !parsed.trailingSeparator;
-    std::u16string name = trim ? TrimComponent(part, last) : std::u16string(part);
+    std::u16string name = TrimComponent(part, last);
     if (!name.empty())
       parsed.components.push_back(std::move(name));
   }
 }
 
-// Parses a path whose separators are all backslashes.
-bool ParseBackslashed(std::u16string_view text, bool trim, WindowsPath& parsed) {
+// Parses a path whose separators are backslashes ("/" is a separator only where the caller
+// turned it into one).
+bool ParseBackslashed(std::u16string_view text, bool normalise, WindowsPath& parsed) {
   parsed = WindowsPath{};
   parsed.trailingSeparator = !text.empty() && text.back() == u'\\';
   std::u16string_view rest;
@@ -126,7 +132,7 @@ bool ParseBackslashed(std::u16string_view text, bool trim, WindowsPath& parsed) 
   } else {
     return false;
   }
-  AddComponents(rest, trim, parsed);
+  AddComponents(rest, normalise, parsed);
   return true;
 }
 
@@ -166,11 +172,15 @@ PathRoot ClassifyPath(std::u16string_view path) {
   return PathRoot::Relative;
 }
 
+bool IsExtendedPath(std::u16string_view path) {
+  return path.starts_with(u"\\\\?\\");
+}
+
 bool GetFullWindowsPath(std::u16string_view path, std::u16string_view currentFolder,
                         std::u16string& full) {
   if (path.empty())
     return false;
-  if (path.starts_with(u"\\\\?\\")) {
+  if (IsExtendedPath(path)) {
     full = std::u16string(path);
     return true;
   }
@@ -211,9 +221,9 @@ bool GetFullWindowsPath(std::u16string_view path, std::u16string_view currentFol
 }
 
 bool ParseFullPath(std::u16string_view full, WindowsPath& parsed) {
-  // Extended paths keep their names as written; other forms get the usual trimming.
-  bool extended = full.starts_with(u"\\\\?\\");
-  return ParseBackslashed(Backslashed(full), !extended, parsed);
+  if (IsExtendedPath(full))
+    return ParseBackslashed(full, false, parsed);
+  return ParseBackslashed(Backslashed(full), true, parsed);
 }
 
 std::u16string FormatWindowsPath(const WindowsPath& path) {
@@ -243,9 +253,11 @@ std::u16string FormatWindowsPath(const WindowsPath& path) {
 }
 
 bool IsValidNameComponent(std::u16string_view name) {
+  if (name == u"." || name == u"..")
+    return false;
   for (char16_t c : name)
     if (c < 32 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' ||
-        c == u'*')
+        c == u'*' || c == u'/')
       return false;
   return true;
 }

@@ -5,6 +5,7 @@
 // All functions are pure and thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,16 @@ struct WindowsPath {
 
 bool IsPathSeparator(char16_t c);
 
+// MAX_PATH, the terminating NUL included: a path of this many characters or more is too long
+// for a file call unless it has the extended form. CreateDirectory keeps room for an 8.3 name
+// below the new folder and stops 12 characters earlier.
+inline constexpr size_t MaxPath = 260;
+inline constexpr size_t MaxDirectoryPath = MaxPath - 12;
+
+// Whether path begins with "\\?\": Windows passes such a path on as written, with no "/" made
+// a separator, no "." or ".." resolved and no length limit below 32767 characters.
+bool IsExtendedPath(std::u16string_view path);
+
 // The form of a path as written ("/" counts as a separator, as Windows accepts it).
 PathRoot ClassifyPath(std::u16string_view path);
 
@@ -45,14 +56,16 @@ bool GetFullWindowsPath(std::u16string_view path, std::u16string_view currentFol
                         std::u16string& full);
 
 // Takes a full path apart; also accepts the extended forms "\\?\C:\..." and
-// "\\?\UNC\server\share\..." (whose components are cleaned of "." and ".." as well, so that no
-// form of a path climbs above its root). False when the text is not a full path.
+// "\\?\UNC\server\share\...", whose components stay as written: a "." or ".." there is a name,
+// which IsValidNameComponent refuses, so that no form of a path climbs above its root. False
+// when the text is not a full path.
 bool ParseFullPath(std::u16string_view full, WindowsPath& parsed);
 
 // The text of a parsed path ("C:\a\b", "\\server\share\a").
 std::u16string FormatWindowsPath(const WindowsPath& path);
 
-// Characters that no component of a Windows path may hold: below 32 and < > : " | ? *.
+// Whether name may be a component of a Windows path: not "." or "..", and none of the
+// characters below 32 and < > : " | ? * / (a "/" stays in a name only in an extended path).
 bool IsValidNameComponent(std::u16string_view name);
 
 } // namespace platform

@@ -113,6 +113,8 @@ protected:
   void Uninstall(const std::string& switches = "/AUTO /SILENT", int exitCode = 0) {
     UninstallFrom(folder, R"(C:\KOVA Test\)", switches, exitCode);
   }
+
+  // The same for an installation in another folder (given as host and as Windows path).
   void UninstallFrom(const fs::path& installed, const std::string& windowsFolder,
                      const std::string& switches = "/AUTO /SILENT", int exitCode = 0) {
     Run((installed / "Uninstall.exe").string(),
@@ -225,6 +227,36 @@ TEST_F(UninstallRun, FoldersNamedLikeEscapesAreRecordedAsTheyAre) {
     EXPECT_EQ(Left(installed), std::vector<std::string>{"KOVA.ini"});
     EXPECT_FALSE(Registered());
   }
+}
+
+// A folder deep enough that the installed files' paths pass MAX_PATH (and their folders
+// CreateDirectory's 248 characters): the install and the uninstall reach them all.
+TEST_F(UninstallRun, FilesBeyondTheLengthLimitInstallAndGoAgain) {
+  std::string windowsFolder = R"(C:\KOVA Test\)";
+  fs::path deep = folder;
+  while (windowsFolder.size() < 246) {
+    const std::string level =
+        "Level " + std::string(std::min<size_t>(30, 239 - windowsFolder.size()), 'x');
+    windowsFolder += level + "\\";
+    deep /= level;
+  }
+  ASSERT_EQ(windowsFolder.size(), 246u);
+  ASSERT_GE(windowsFolder.size() + std::string("Icons\\Formats\\AIFF.ico").size(), 260u);
+
+  Run(Bin("KOVA-Setup.exe"), "KOVA-Setup.exe /AUTO=\"" + windowsFolder + "\" /SILENT");
+  EXPECT_TRUE(MachineLog(host::MachineLogKind::MessageBox).empty());
+  EXPECT_TRUE(fs::exists(deep / "Icons/Formats/AIFF.ico"));
+  EXPECT_TRUE(fs::exists(deep / "KOVA.ini"));
+  ASSERT_TRUE(fs::exists(deep / "Uninstall.dat"));
+  ASSERT_TRUE(Registered());
+
+  UninstallFrom(deep, windowsFolder, "/AUTO /SILENT");
+  EXPECT_TRUE(MachineLog(host::MachineLogKind::MessageBox).empty());
+  EXPECT_FALSE(Registered());
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(deep))
+    left.push_back(fs::relative(entry.path(), deep).string());
+  EXPECT_EQ(left, std::vector<std::string>{"KOVA.ini"});
 }
 
 // The player still running: its program cannot be deleted, so it leaves the folder under a

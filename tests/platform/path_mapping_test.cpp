@@ -36,7 +36,9 @@ TEST(PathMapping, WindowsPathsMapIntoTheMachine) {
       {u"\\\\?\\C:\\PROGRAM FILES (X86)\\Kova", c + "/Program Files (x86)/KOVA"},
       {u"C:\\Missing\\Deeper\\file.txt", c + "/Missing/Deeper/file.txt"}, // kept for creation
       {u"C:\\..\\..\\..\\etc\\passwd", c + "/etc/passwd"}, // hostile ".." stays on the drive
-      {u"\\\\?\\C:\\..\\..\\x", c + "/x"},
+      {u"\\\\?\\C:\\..\\..\\x", "error 123"},              // an extended path resolves no ".."
+      {u"\\\\?\\C:\\Program Files (x86)\\.\\KOVA", "error 123"},
+      {u"\\\\?\\C:\\Program Files (x86)/KOVA", "error 123"}, // nor turns "/" into "\"
       {u"Z:\\", "/"},
       {u"Z:\\ETC\\..\\etc\\PASSWD", "/etc/passwd"},
       {u"/usr/bin", "/usr/bin"}, // Linux paths pass as they are

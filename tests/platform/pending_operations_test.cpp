@@ -100,6 +100,23 @@ TEST_F(PendingOperations, DecodesWindowsSpellings) {
   EXPECT_TRUE(host::DecodePendingOperations({}).empty());
 }
 
+// The restart works below the path length limit: a deep file registered through its extended
+// form goes as well.
+TEST_F(PendingOperations, RebootReachesPathsBeyondTheLengthLimit) {
+  std::string hostFolder = root + "/drive_c/Deep";
+  std::u16string folder = u"C:\\Deep";
+  while (folder.size() < 280) {
+    hostFolder += "/" + std::string(50, 'd');
+    folder += u"\\" + std::u16string(50, u'd');
+  }
+  std::filesystem::create_directories(hostFolder);
+  WriteFile(hostFolder.substr(root.size() + 1) + "/old.dll", "x");
+  ASSERT_TRUE(MoveFileDelayUntilReboot(u"\\\\?\\" + folder + u"\\old.dll", u""));
+  std::string out;
+  EXPECT_EQ(SetupHost("reboot", &out), 0) << out;
+  EXPECT_FALSE(std::filesystem::exists(hostFolder + "/old.dll"));
+}
+
 TEST_F(PendingOperations, RebootCarriesThemOutInOrder) {
   std::filesystem::create_directories(root + "/drive_c/Temp/empty");
   WriteFile("drive_c/Temp/delete.me", "x");

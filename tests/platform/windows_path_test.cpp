@@ -41,11 +41,14 @@ TEST(WindowsPath, ParsesEveryAbsoluteForm) {
   EXPECT_EQ(p.share, u"sh");
   EXPECT_EQ(p.components, (std::vector<std::u16string>{u"a", u"b"}));
 
-  ASSERT_TRUE(ParseFullPath(u"\\\\?\\d:\\x\\..\\..\\..\\y", p));
+  // An extended path is taken as written: "." and ".." are names there (which no file may
+  // have), "/" is no separator, and trailing points stay.
+  ASSERT_TRUE(ParseFullPath(u"\\\\?\\d:\\x\\..\\.\\a/b\\y.", p));
   EXPECT_EQ(p.root, PathRoot::Drive);
   EXPECT_EQ(p.drive, u'D');
-  EXPECT_EQ(p.components, (std::vector<std::u16string>{u"y"}));
-  EXPECT_EQ(FormatWindowsPath(p), u"D:\\y");
+  EXPECT_EQ(p.components, (std::vector<std::u16string>{u"x", u"..", u".", u"a/b", u"y."}));
+  ASSERT_TRUE(ParseFullPath(u"d:\\x\\..\\.\\a/b\\y.", p));
+  EXPECT_EQ(FormatWindowsPath(p), u"D:\\a\\b\\y");
 
   ASSERT_TRUE(ParseFullPath(u"\\\\.\\PhysicalDrive0", p));
   EXPECT_EQ(p.root, PathRoot::Device);
@@ -60,6 +63,6 @@ TEST(WindowsPath, ClassifiesAndValidates) {
   EXPECT_EQ(ClassifyPath(u"//srv/share"), PathRoot::Unc);
   EXPECT_EQ(ClassifyPath(u"x\\y"), PathRoot::Relative);
   EXPECT_TRUE(IsValidNameComponent(u"Program Files (x86)"));
-  for (auto bad : {u"a:b", u"a*", u"a?", u"a\"b", u"a<b", u"a|b", u"a\x01"})
+  for (auto bad : {u"a:b", u"a*", u"a?", u"a\"b", u"a<b", u"a|b", u"a\x01", u"a/b", u".", u".."})
     EXPECT_FALSE(IsValidNameComponent(bad));
 }

@@ -38,7 +38,8 @@ int CmdPath(const Args& args) {
   if (!platform::TryUtf8ToUtf16(path, windows))
     throw UsageError("the path is not valid UTF-8");
   std::string hostPath;
-  if (!platform::host::MapToHostPath(windows, hostPath))
+  // Where a path lies, however long: the limit is the file calls' business.
+  if (!platform::host::MapToHostPath(windows, hostPath, platform::host::NoLengthLimit))
     throw ToolError(path + ": " +
                     platform::Utf16ToUtf8(platform::SysErrorMessage(platform::GetLastError())));
   std::printf("%s\n", hostPath.c_str());

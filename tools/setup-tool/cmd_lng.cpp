@@ -63,13 +63,12 @@ std::u16string Join(std::u16string_view folder, std::u16string_view name) {
 
 // The names of the folder's "*.lng" files in natural order.
 TZUTStringList ListLanguageFiles(std::u16string_view folder, const std::string& folderUtf8) {
-  const uint32_t attributes = platform::GetFileAttributes(folder);
-  if (attributes == platform::InvalidFileAttributes ||
-      !(attributes & platform::FileAttributeDirectory))
+  if (!zut::DirectoryExists(folder))
     throw ToolError(folderUtf8 + ": not a folder");
   TZUTStringList files;
   platform::FindData data;
-  platform::FindHandle find = platform::FindFirstFile(Join(folder, u"*.lng"), data);
+  platform::FindHandle find =
+      platform::FindFirstFile(zut::ExtendedLengthPath(Join(folder, u"*.lng")), data);
   if (find == platform::InvalidFindHandle)
     return files;
   do {

@@ -16,7 +16,6 @@ namespace zut {
 namespace {
 
 constexpr std::u16string_view ExtendedPrefix = u"\\\\?\\";
-constexpr size_t MaxPath = 260;
 
 bool IsDelimiter(char16_t c) {
   return c == u'\\' || c == u'/' || c == u':';
@@ -91,12 +90,24 @@ std::u16string ChangeExt(std::u16string_view name, std::u16string_view extension
   return std::u16string(name.substr(0, keep)) + std::u16string(extension);
 }
 
-std::u16string ExtendedLengthPath(std::u16string_view path) {
-  if (path.size() < MaxPath || path.starts_with(ExtendedPrefix))
+std::u16string ExtendedLengthPath(std::u16string_view path, size_t limit) {
+  if (platform::IsExtendedPath(path))
     return std::u16string(path);
-  if (path.starts_with(u"\\\\"))
-    return u"\\\\?\\UNC\\" + std::u16string(path.substr(2));
-  return std::u16string(ExtendedPrefix) + std::u16string(path);
+  // The system would have normalised the path itself ("/", "." and "..", trailing points);
+  // the extended form is taken as written, so it must be built from the normalised path.
+  std::u16string full;
+  if (!platform::GetFullPathName(path, full) || full.size() < limit)
+    return std::u16string(path);
+  switch (platform::ClassifyPath(full)) {
+  case platform::PathRoot::Unc:
+    return u"\\\\?\\UNC\\" + full.substr(2);
+  case platform::PathRoot::Drive:
+    if (!full.starts_with(u"\\\\")) // "\\.\C:\" device paths have no extended form here
+      return std::u16string(ExtendedPrefix) + full;
+    [[fallthrough]];
+  default:
+    return std::u16string(path);
+  }
 }
 
 std::u16string ExpandLongPath(std::u16string_view path) {
@@ -139,8 +150,8 @@ std::u16string CleanFileName(std::u16string_view component, char16_t replacement
   result.erase(0, start == std::u16string::npos ? result.size() : start);
   while (result.size() > 1 && (result.back() == u' ' || result.back() == u'.'))
     result.pop_back();
-  if (result.size() > MaxPath)
-    result.resize(MaxPath);
+  if (result.size() > platform::MaxPath)
+    result.resize(platform::MaxPath);
   return result;
 }
 
@@ -311,7 +322,8 @@ bool ForceDirectories(std::u16string_view path) {
   // A root that does not exist (an unknown drive) ends the climb.
   if (parent.empty() || parent.size() >= folder.size() || !ForceDirectories(parent))
     return false;
-  return platform::CreateDirectory(ExtendedLengthPath(folder)) || DirectoryExists(folder);
+  return platform::CreateDirectory(ExtendedLengthPath(folder, platform::MaxDirectoryPath)) ||
+         DirectoryExists(folder);
 }
 
 bool ForceFileDirectories(std::u16string_view fileName) {
@@ -344,6 +356,16 @@ void EnumFiles(std::u16string_view folder, std::u16string_view masks, TZUTString
 bool IsPathInFolder(std::u16string_view path, std::u16string_view folder, bool orSame) {
   platform::WindowsPath inner, outer;
   if (!platform::ParseFullPath(path, inner) || !platform::ParseFullPath(folder, outer))
+    return false;
+  // An extended path keeps "." and ".." as written; such a path names nothing, and must not
+  // pass for one below folder.
+  auto hasDots = [](const platform::WindowsPath& parsed) {
+    for (const auto& component : parsed.components)
+      if (component == u"." || component == u"..")
+        return true;
+    return false;
+  };
+  if (hasDots(inner) || hasDots(outer))
     return false;
   if (inner.root != outer.root || inner.drive != outer.drive ||
       !SameTextLocale(inner.server, outer.server) || !SameTextLocale(inner.share, outer.share) ||

@@ -7,6 +7,9 @@
 // through its result and leaves the file system as far as it got.
 #pragma once
 
+#include "platform/windows_path.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,10 +32,12 @@ std::u16string ExtractExt(std::u16string_view name, bool doubleExt = false);
 std::u16string ChangeExt(std::u16string_view name, std::u16string_view extension,
                          bool doubleExt = false);
 
-// A path of 260 characters or more that does not begin with "\\?\" in its extended form
-// ("\\?\UNC\server\..." for a network path, else "\\?\" in front); shorter paths unchanged.
-// Every file call below passes its paths through this.
-std::u16string ExtendedLengthPath(std::u16string_view path);
+// A path whose full form has limit characters or more (MAX_PATH: 260) and that does not begin
+// with "\\?\" in its extended form: the full path ("/" made "\", "." and ".." resolved) with
+// "\\?\UNC\" for a network path, else "\\?\" in front. Shorter paths come back unchanged.
+// Every file call of the foundation passes its paths through this; CreateDirectory with the
+// lower limit MaxDirectoryPath (248).
+std::u16string ExtendedLengthPath(std::u16string_view path, size_t limit = platform::MaxPath);
 
 // The full path of a relative path (only when it contains ".\"), then the long form when it
 // contains "~"; when the long form cannot be had but the file exists, its name as the folder
@@ -87,7 +92,8 @@ bool FileRename(std::u16string_view oldName, std::u16string_view newName);
 // Whether path names folder itself (with orSame) or something below it. Both must be full
 // paths; they are compared component by component, ignoring case, after "." and ".." were
 // resolved and points and blanks trimmed as Windows resolves them, so that no spelling of a
-// path outside folder counts as inside. False when either is not a full path.
+// path outside folder counts as inside. False when either is not a full path, or an extended
+// one that holds a "." or ".." (which Windows does not resolve there).
 bool IsPathInFolder(std::u16string_view path, std::u16string_view folder, bool orSame = false);
 
 // Whether the mask list ("*.zip;*.exe;") holds "*" + extension + ";", ignoring case. A list

@@ -1,5 +1,6 @@
 #include "ZUT/Base/streams.h"
 
+#include "ZUT/Base/file_system.h"
 #include "ZUT/Base/format.h"
 #include "platform/errors.h"
 #include "platform/resources.h"
@@ -177,8 +178,11 @@ uint32_t ShareModeOf(uint32_t mode) {
 } // namespace
 
 TFileStream::TFileStream(std::u16string_view fileName, uint32_t mode) : fileName_(fileName) {
+  // Every file the foundation reads or writes through a stream (INI and language files,
+  // packages, the uninstall data) may lie below a deep destination.
+  const std::u16string systemName = zut::ExtendedLengthPath(fileName);
   if ((mode & 0xFF00) == fmCreate) {
-    handle_ = platform::CreateFile(fileName, platform::GenericRead | platform::GenericWrite,
+    handle_ = platform::CreateFile(systemName, platform::GenericRead | platform::GenericWrite,
                                    ShareModeOf(mode), platform::CreationDisposition::CreateAlways);
     if (handle_ == platform::InvalidFileHandle)
       throw EFCreateError(zut::Format(u"Cannot create file \"%s\". %s",
@@ -188,7 +192,7 @@ TFileStream::TFileStream(std::u16string_view fileName, uint32_t mode) : fileName
   uint32_t access = (mode & 3) == fmOpenWrite       ? platform::GenericWrite
                     : (mode & 3) == fmOpenReadWrite ? platform::GenericRead | platform::GenericWrite
                                                     : platform::GenericRead;
-  handle_ = platform::CreateFile(fileName, access, ShareModeOf(mode),
+  handle_ = platform::CreateFile(systemName, access, ShareModeOf(mode),
                                  platform::CreationDisposition::OpenExisting);
   if (handle_ == platform::InvalidFileHandle)
     throw EFOpenError(zut::Format(u"Cannot open file \"%s\". %s",

@@ -134,7 +134,8 @@ enum : uint32_t {
   fmCreate = 0xFF00,
 };
 
-// A file on the platform's file system. Opening failures raise EFOpenError
+// A file on the platform's file system, opened through its extended form when the path is too
+// long for the system (file_system.h); FileName stays as given. Opening failures raise EFOpenError
 // "Cannot open file \"%s\". %s" or EFCreateError "Cannot create file \"%s\". %s".
 class TFileStream : public TStream {
 public:

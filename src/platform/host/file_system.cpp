@@ -1,6 +1,23 @@
 // Host backend of the file system service: Windows semantics on POSIX calls, paths through
 // the machine's mapping, attributes through dos_attributes.h, share modes through
 // share_table.h.
+//
+// Path length. Without "\\?\" the Win32 layer refuses a path whose full form is too long
+// before any file system sees it, with an error that depends on the call:
+//
+//   call                                    too long from          error
+//   CreateFile, GetFileAttributes(Ex),      MAX_PATH (260)         ERROR_PATH_NOT_FOUND
+//   SetFileAttributes, CopyFile and
+//   MoveFileEx (either path), DeleteFile,
+//   RemoveDirectory, GetLongPathName
+//   FindFirstFile (the whole pattern)       MAX_PATH (260)         ERROR_PATH_NOT_FOUND
+//   CreateDirectory                         MAX_PATH - 12 (248)    ERROR_FILENAME_EXCED_RANGE
+//   SetCurrentDirectory (with final "\")    MAX_PATH (260)         ERROR_FILENAME_EXCED_RANGE
+//   GetFullPathName                         no limit (text only)
+//
+// The other services that take a path (processes, libraries, the shell) keep MAX_PATH with
+// ERROR_PATH_NOT_FOUND. An extended path is exempt from all of them and taken as written
+// (path_mapping.h).
 #include "platform/file_system.h"
 
 #include "platform/errors.h"
@@ -189,8 +206,11 @@ FindHandle FindFirstFile(std::u16string_view pattern, FindData& data) {
   }
   if (mask == u"*.*")
     mask = u"*";
+  // The limit holds for the whole pattern: the folder's full form plus the mask.
   std::string hostFolder;
-  if (!host::MapToHostPath(folder, hostFolder))
+  host::PathLengthLimit limit = host::FileCallLimit;
+  limit.length = mask.size() < limit.length ? limit.length - mask.size() : 0;
+  if (!host::MapToHostPath(folder, hostFolder, limit))
     return InvalidFindHandle;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(hostFolder.c_str()), ::closedir);
   if (!dir) {
@@ -388,7 +408,7 @@ bool DeleteFile(std::u16string_view path) {
 
 bool CreateDirectory(std::u16string_view path) {
   std::string hostPath;
-  if (!host::MapToHostPath(path, hostPath))
+  if (!host::MapToHostPath(path, hostPath, {MaxDirectoryPath, ErrorFilenameExcedRange}))
     return false;
   if (::mkdir(hostPath.c_str(), 0777) == 0)
     return true;
@@ -473,7 +493,11 @@ bool GetFullPathName(std::u16string_view path, std::u16string& fullPath) {
     fullPath = std::u16string(path); // a Linux path (tools) is full already
     return true;
   }
-  if (!GetFullWindowsPath(path, GetCurrentDirectory(), fullPath))
+  // A full path needs no current folder, and asking for it would map the process's folder.
+  PathRoot form = ClassifyPath(path);
+  bool relative =
+      form == PathRoot::Relative || form == PathRoot::DriveRelative || form == PathRoot::Rooted;
+  if (!GetFullWindowsPath(path, relative ? GetCurrentDirectory() : std::u16string(), fullPath))
     return Fail(ErrorInvalidName);
   return true;
 }
@@ -506,9 +530,12 @@ bool SetCurrentDirectory(std::u16string_view path) {
   } else if (!GetFullPathName(path, full)) {
     return false;
   }
+  // The current folder is kept with a final backslash and its NUL within MAX_PATH.
+  bool endsInSeparator = !full.empty() && full.back() == u'\\';
+  host::PathLengthLimit limit{endsInSeparator ? MaxPath : MaxPath - 1, ErrorFilenameExcedRange};
   std::string hostPath;
   struct stat st;
-  if (!host::MapToHostPath(full, hostPath) || !StatPath(hostPath, st))
+  if (!host::MapToHostPath(full, hostPath, limit) || !StatPath(hostPath, st))
     return false;
   if (!S_ISDIR(st.st_mode))
     return Fail(ErrorDirectory);

@@ -138,7 +138,7 @@ std::string CanonicalPrefix(const std::string& path) {
 
 } // namespace
 
-bool MapToHostPath(std::u16string_view path, std::string& hostPath) {
+bool MapToHostPath(std::u16string_view path, std::string& hostPath, PathLengthLimit limit) {
   if (path.empty())
     return Fail(ErrorPathNotFound);
   if (path.find(u'\0') != std::u16string_view::npos)
@@ -153,6 +153,8 @@ bool MapToHostPath(std::u16string_view path, std::string& hostPath) {
       form == PathRoot::Relative || form == PathRoot::DriveRelative || form == PathRoot::Rooted;
   if (!GetFullWindowsPath(path, relative ? GetCurrentDirectory() : std::u16string(), full))
     return Fail(ErrorPathNotFound);
+  if (!IsExtendedPath(full) && full.size() >= limit.length)
+    return Fail(limit.error);
   WindowsPath parsed;
   if (!ParseFullPath(full, parsed))
     return Fail(ErrorPathNotFound);

@@ -79,9 +79,20 @@ uint32_t ErrnoToWindows(int error) {
   }
 }
 
+// The session manager works on the stored NT paths, below the Win32 layer: no length limit and
+// no normalisation, as for an extended path.
+bool MapStoredPath(std::u16string_view path, std::string& hostPath) {
+  std::u16string nt;
+  if (!ToNtPath(path, nt)) {
+    SetLastError(ErrorInvalidName);
+    return false;
+  }
+  return MapToHostPath(u"\\\\?\\" + nt.substr(NtPrefix.size()), hostPath);
+}
+
 uint32_t Perform(const PendingOperation& operation) {
   std::string from, to;
-  if (!MapToHostPath(operation.from, from))
+  if (!MapStoredPath(operation.from, from))
     return GetLastError();
   struct stat st;
   if (::lstat(from.c_str(), &st) != 0)
@@ -90,7 +101,7 @@ uint32_t Perform(const PendingOperation& operation) {
     int rc = S_ISDIR(st.st_mode) ? ::rmdir(from.c_str()) : ::unlink(from.c_str());
     return rc == 0 ? ErrorSuccess : ErrnoToWindows(errno);
   }
-  if (!MapToHostPath(operation.to, to))
+  if (!MapStoredPath(operation.to, to))
     return GetLastError();
   if (!operation.replace && ::lstat(to.c_str(), &st) == 0)
     return ErrorAlreadyExists;

@@ -1,7 +1,10 @@
 #include "ZUT/Base/exceptions.h"
 #include "ZUT/Base/file_search.h"
 #include "ZUT/Base/file_system.h"
+#include "ZUT/Base/ini_file.h"
+#include "ZUT/Base/streams.h"
 #include "ZUT/Base/string_list.h"
+#include "ZUT/Base/text_encoding.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -64,6 +67,16 @@ TEST(PathText, LongPathsGetTheExtendedForm) {
   std::u16string exactly259 = u"C:\\" + std::u16string(256, u'y');
   EXPECT_EQ(ExtendedLengthPath(exactly259), exactly259);
   EXPECT_EQ(ExtendedLengthPath(exactly259 + u"z"), u"\\\\?\\" + exactly259 + u"z");
+  // Folders are created with room for an 8.3 name below them.
+  std::u16string folder248 = u"C:\\" + std::u16string(245, u'd');
+  EXPECT_EQ(ExtendedLengthPath(folder248), folder248);
+  EXPECT_EQ(ExtendedLengthPath(folder248, platform::MaxDirectoryPath), u"\\\\?\\" + folder248);
+  // The system no longer normalises an extended path, so the helper does it first: what the
+  // plain path named, the extended one names too.
+  EXPECT_EQ(ExtendedLengthPath(u"C:\\skip\\..\\.\\" + longTail + u"\\name. "),
+            u"\\\\?\\C:\\" + longTail + u"\\name");
+  EXPECT_EQ(ExtendedLengthPath(u"C:/" + longTail + u"/a"), u"\\\\?\\C:\\" + longTail + u"\\a");
+  EXPECT_EQ(ExtendedLengthPath(u"//srv/share/" + longTail), u"\\\\?\\UNC\\srv\\share\\" + longTail);
 }
 
 TEST(PathText, CleaningMakesValidNames) {
@@ -103,6 +116,7 @@ TEST(PathText, InFolderComparesResolvedComponents) {
       {u"C:\\KOVA Test\\x", u"C:\\KOVA\\", false, false},
       {u"D:\\KOVA\\x", u"C:\\KOVA\\", false, false},
       {u"\\\\?\\C:\\KOVA\\x", u"C:\\KOVA\\", true, true},
+      {u"\\\\?\\C:\\KOVA\\..\\Windows", u"C:\\KOVA\\", false, false}, // ".." unresolved there
       {u"\\\\server\\share\\KOVA\\x", u"\\\\SERVER\\Share\\", true, true},
       {u"\\\\server\\other\\x", u"\\\\server\\share\\", false, false},
       {u"KOVA\\x", u"KOVA\\", false, false},
@@ -176,6 +190,45 @@ TEST(Files, APathOf300CharactersWorksEverywhere) {
   EXPECT_TRUE(FileDelete(file));
   EXPECT_TRUE(DirectoryDelete(u"C:\\Deep", true));
   EXPECT_FALSE(DirectoryExists(u"C:\\Deep"));
+}
+
+// Files in a deep folder are read and written through the streams as through the file
+// calls: INI files, plain streams, and a relative name whose full path is long.
+TEST(Files, StreamsAndIniFilesReachDeepFolders) {
+  TempMachine machine;
+  std::u16string folder = u"C:\\Deep";
+  while (folder.size() < 220)
+    folder += u"\\Level" + std::u16string(20, u'l');
+  folder += u"\\" + std::u16string(249 - folder.size(), u'k');
+  ASSERT_EQ(folder.size(), 250u);
+  ASSERT_TRUE(ForceDirectories(folder)); // beyond CreateDirectory's own limit of 248
+  folder += u"\\" + std::u16string(30, u'm');
+  ASSERT_TRUE(ForceDirectories(folder));
+  const std::u16string iniName = folder + u"\\KOVA.ini";
+  ASSERT_GE(iniName.size(), platform::MaxPath);
+
+  TZUTIniFile ini;
+  ini.WriteString(u"System", u"Version", u"5030");
+  ASSERT_TRUE(ini.SaveToFile(iniName, TZUTTextEncoding::Utf16LE())) << ini.LastFileError();
+  TZUTIniFile loaded;
+  loaded.LoadFromFile(iniName);
+  EXPECT_EQ(loaded.LastFileError(), 0u);
+  EXPECT_EQ(loaded.ReadString(u"System", u"Version", u""), u"5030");
+
+  TMemoryStream bytes;
+  bytes.WriteBytes("payload");
+  bytes.SaveToFile(folder + u"\\data.bin");
+  TMemoryStream back;
+  back.LoadFromFile(folder + u"\\data.bin");
+  EXPECT_EQ(back.View(), "payload");
+
+  ASSERT_TRUE(platform::SetCurrentDirectory(u"C:\\Deep"));
+  const std::u16string relative = folder.substr(8) + u"\\data.bin";
+  TMemoryStream fromRelative;
+  fromRelative.LoadFromFile(relative);
+  EXPECT_EQ(fromRelative.View(), "payload");
+  ASSERT_TRUE(platform::SetCurrentDirectory(u"C:\\"));
+  EXPECT_TRUE(DirectoryDelete(u"C:\\Deep", true));
 }
 
 TEST(Folders, ForceCopyAndDelete) {
