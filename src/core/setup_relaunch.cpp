@@ -41,6 +41,9 @@ bool RunElevated(std::u16string_view commandLineText) {
   info.directory = zut::IncludeTrailingDelimiter(GetCurrentDirectory());
   info.show = SwShowNormal;
   info.keepProcess = true;
+  info.noAsync = true;
+  info.noErrorUi = true;
+  info.noZoneChecks = true;
   if (!ShellExecuteEx(info)) {
     if (GetLastError() == ErrorCancelled)
       return false; // the user said no: nothing to report
