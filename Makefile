@@ -35,6 +35,10 @@ win32: win32-deps
 	  -DCMAKE_BUILD_TYPE=Release $(WIN32_CMAKE_FLAGS)
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 
+# The foundation's and the core's unit tests on the Win32 backend, under Wine.
+test-win32: win32
+	WIN32_BUILD=$(WIN32_BUILD) scripts/test-win32
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 

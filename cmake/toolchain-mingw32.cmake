@@ -32,3 +32,6 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
 # No MinGW DLL beside the program: the C and C++ runtimes and winpthread go in statically.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# CTest runs the test programs under Wine; scripts/test-win32 gives it a fresh prefix.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -43,6 +43,13 @@ struct WindowData {
   WindowProc proc;
 };
 
+// What CreateWindow hands the new window: once WM_NCCREATE has attached the data, the window
+// owns it and frees it at WM_NCDESTROY, even when its creation fails later on.
+struct CreationSlot {
+  WindowData* data;
+  bool attached = false;
+};
+
 // A message sent within the process, carried by CallMessage so that the procedure's result
 // and exception come back to the sender.
 struct SentCall {
@@ -97,13 +104,31 @@ void ReportForeignException(std::exception_ptr exception) {
   }
 }
 
+// The messages a procedure written against this interface expects: the ones it names, the
+// application's own and the registered ones. The system's other messages (creation, sizing,
+// activation, painting) take Windows' default handling, as they never come on the host;
+// a procedure that answered 0 to WM_NCCREATE would stop its own window being created.
+bool IsInterfaceMessage(UINT message) {
+  return message == WM_NULL || message == WM_DESTROY || message == WM_CLOSE ||
+         message == WM_COPYDATA || message >= WM_USER;
+}
+
 LRESULT CALLBACK SharedWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    auto* slot =
+        static_cast<CreationSlot*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    if (slot) {
+      ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(slot->data));
+      slot->attached = true;
+    }
   }
   auto* data = reinterpret_cast<WindowData*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!data)
+  if (message == WM_NCDESTROY && data) {
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    delete data;
+    data = nullptr;
+  }
+  if (!data || !IsInterfaceMessage(message))
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
   auto window = reinterpret_cast<WindowHandle>(hwnd);
   if (message == CallMessage()) {
@@ -126,10 +151,6 @@ LRESULT CALLBACK SharedWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     else
       pendingException = std::current_exception();
   }
-  if (message == WM_NCDESTROY) {
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    delete data;
-  }
   return result;
 }
 
@@ -150,11 +171,11 @@ bool RegisterClassOnce(const std::wstring& className) {
   return true;
 }
 
-HWND CreateNativeWindow(const std::wstring& className, WindowKind kind, WindowData* data) {
+HWND CreateNativeWindow(const std::wstring& className, WindowKind kind, CreationSlot* slot) {
   HWND parent = kind == WindowKind::MessageOnly ? HWND_MESSAGE : nullptr;
   return ::CreateWindowExW(0, className.c_str(), nullptr,
                            kind == WindowKind::TopLevel ? WS_POPUP : 0, 0, 0, 0, 0, parent, nullptr,
-                           ::GetModuleHandleW(nullptr), data);
+                           ::GetModuleHandleW(nullptr), slot);
 }
 
 // The process's first thread: static initialisation runs there, before main.
@@ -210,12 +231,12 @@ WindowHandle CreateWindow(std::u16string_view className, WindowKind kind, Window
   std::wstring name = win32::Wide(className);
   if (!RegisterClassOnce(name))
     return 0;
-  auto* data = new WindowData{std::move(proc)};
-  HWND window = CreateNativeWindow(name, kind, data);
+  CreationSlot slot{new WindowData{std::move(proc)}};
+  HWND window = CreateNativeWindow(name, kind, &slot);
   if (!window) {
-    // WM_NCDESTROY never came, so the data is still ours.
     uint32_t error = ::GetLastError();
-    delete data;
+    if (!slot.attached)
+      delete slot.data;
     ::SetLastError(error);
     return 0;
   }
