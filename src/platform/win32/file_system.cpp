@@ -1,7 +1,9 @@
 // Win32 backend of the file system. Every path that reaches a file call goes through
 // win32::FilePath, so paths beyond the classic length limit work.
 //   [x] GetFileAttributes, GetFileAttributesEx, SetFileAttributes
-//   [x] FindFirstFile, FindNextFile, FindClose         FindFirstFileW and friends
+//   [x] FindFirstFile, FindNextFile, FindClose         FindFirstFileW and friends; entries
+//                                                      come in the file system's order (sorted
+//                                                      on NTFS, not on FAT or under Wine)
 //   [x] CopyFile, MoveFileEx, DeleteFile                CopyFileW, MoveFileExW, DeleteFileW
 //   [x] CreateDirectory, RemoveDirectory
 //   [x] GetTempPath, GetTempFileName

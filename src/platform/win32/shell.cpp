@@ -107,10 +107,9 @@ void SHChangeNotify(uint32_t eventId, uint32_t flags) {
   ::SHChangeNotify(static_cast<LONG>(eventId), flags, nullptr, nullptr);
 }
 
-bool SaveShellLink(std::u16string_view linkPath, std::u16string_view targetPath) {
-  ComScope com;
-  if (!com.Usable())
-    return FailWith(com.Result());
+namespace {
+
+bool SaveLink(std::u16string_view linkPath, std::u16string_view targetPath) {
   ComPtr<IShellLinkW> link;
   ComPtr<IPersistFile> file;
   if (!CreateLink(link, file))
@@ -121,10 +120,7 @@ bool SaveShellLink(std::u16string_view linkPath, std::u16string_view targetPath)
   return SUCCEEDED(result) || FailWith(result);
 }
 
-bool LoadShellLinkTarget(std::u16string_view linkPath, std::u16string& targetPath) {
-  ComScope com;
-  if (!com.Usable())
-    return FailWith(com.Result());
+bool LoadLinkTarget(std::u16string_view linkPath, std::u16string& targetPath) {
   ComPtr<IShellLinkW> link;
   ComPtr<IPersistFile> file;
   if (!CreateLink(link, file))
@@ -144,6 +140,32 @@ bool LoadShellLinkTarget(std::u16string_view linkPath, std::u16string& targetPat
     return FailWith(result);
   targetPath = win32::FromWide(target);
   return true;
+}
+
+// Runs a link call with COM initialised; the last error is the call's, not what releasing
+// the objects and COM left behind.
+template <typename Call> bool WithCom(Call call) {
+  bool succeeded = false;
+  uint32_t error = 0;
+  {
+    ComScope com;
+    if (!com.Usable())
+      return FailWith(com.Result());
+    succeeded = call();
+    error = ::GetLastError();
+  }
+  ::SetLastError(error);
+  return succeeded;
+}
+
+} // namespace
+
+bool SaveShellLink(std::u16string_view linkPath, std::u16string_view targetPath) {
+  return WithCom([&] { return SaveLink(linkPath, targetPath); });
+}
+
+bool LoadShellLinkTarget(std::u16string_view linkPath, std::u16string& targetPath) {
+  return WithCom([&] { return LoadLinkTarget(linkPath, targetPath); });
 }
 
 } // namespace platform
