@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo clean format
+.PHONY: all deps configure build test demo clean format win32-deps win32 test-win32
 
 all: build
 
@@ -22,6 +22,22 @@ test: build
 # The main job: see README.
 demo: build
 	scripts/demo
+
+# The 32-bit Windows programs, cross-built with MinGW-w64 into build-win32/ (see README).
+WIN32_BUILD ?= build-win32
+WIN32_CMAKE_FLAGS ?=
+
+win32-deps:
+	scripts/install-win32-deps
+
+win32: win32-deps
+	cmake -S . -B $(WIN32_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake \
+	  -DCMAKE_BUILD_TYPE=Release $(WIN32_CMAKE_FLAGS)
+	cmake --build $(WIN32_BUILD) -j $(JOBS)
+
+# The foundation's and the core's unit tests on the Win32 backend, under Wine.
+test-win32: win32
+	WIN32_BUILD=$(WIN32_BUILD) scripts/test-win32
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

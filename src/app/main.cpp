@@ -109,7 +109,13 @@ void ShowError(std::u16string_view message) {
 
 } // namespace
 
+// Windows starts the program at its Unicode entry; the command line is read from the system
+// either way, so the arguments are not taken here.
+#ifdef _WIN32
+int wmain() {
+#else
 int main() {
+#endif
   const std::u16string commandLineText = GetCommandLineRest(platform::GetCommandLine());
   // The setup object lives to the end of the run, error box included: the worker's
   // notifications and the spawn service may still refer to it. It is freed here, before the

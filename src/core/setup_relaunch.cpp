@@ -42,6 +42,9 @@ bool RunElevated(std::u16string_view commandLineText, uint32_t& exitCode) {
   info.directory = zut::IncludeTrailingDelimiter(GetCurrentDirectory());
   info.show = SwShowNormal;
   info.keepProcess = true;
+  info.noAsync = true;
+  info.noErrorUi = true;
+  info.noZoneChecks = true;
   if (!ShellExecuteEx(info)) {
     if (GetLastError() == ErrorCancelled)
       return false; // the user said no: nothing to report

@@ -118,7 +118,8 @@ uint32_t RegisterWindowMessage(std::u16string_view name);
 class Waitable {
 public:
   virtual ~Waitable() = default;
-  // The backend's handle: on the host a descriptor that polls readable while signalled.
+  // The backend's handle: on the host a descriptor that polls readable while signalled, on
+  // Windows a handle WaitForMultipleObjects takes.
   virtual intptr_t NativeHandle() const = 0;
   // Called after a wait saw the handle signalled; an auto-reset event consumes its signal
   // here and says false when another waiter took it first.
@@ -134,11 +135,11 @@ public:
   Event& operator=(const Event&) = delete;
   void Set();
   void Reset();
-  intptr_t NativeHandle() const override { return fd_; }
+  intptr_t NativeHandle() const override { return handle_; }
   bool Acquire() override;
 
 private:
-  int fd_;
+  intptr_t handle_; // the host's eventfd, Windows' event handle
   bool manualReset_;
 };
 

@@ -36,22 +36,31 @@ struct ProcessStartup {
   bool elevated = false;           // start with administrator rights (the shell's "runas")
 };
 
+// A started process and its first thread. Handles are the backend's: on the host a pidfd for
+// the process and none for the thread (whose id is the process id there); on Windows the
+// process and thread handles CreateProcess returned. The object closes them.
 class Process : public Waitable {
 public:
-  Process(int pid, int pidFd) : pid_(pid), pidFd_(pidFd) {}
+  static constexpr intptr_t NoHandle = -1;
+  Process(uint32_t id, intptr_t handle, uint32_t threadId, intptr_t threadHandle = NoHandle)
+      : id_(id), handle_(handle), threadId_(threadId), threadHandle_(threadHandle) {}
   ~Process() override;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
-  uint32_t Id() const { return static_cast<uint32_t>(pid_); }
-  intptr_t NativeHandle() const override { return pidFd_; }
+  uint32_t Id() const { return id_; }
+  intptr_t NativeHandle() const override { return handle_; }
+  uint32_t ThreadId() const { return threadId_; }
+  intptr_t ThreadHandle() const { return threadHandle_; }
   // StillActive while it runs. An end by a signal gives 128 + the signal number, as shells
   // report it.
   bool GetExitCode(uint32_t& exitCode);
 
 private:
-  int pid_;
-  int pidFd_;
+  uint32_t id_;
+  intptr_t handle_;
+  uint32_t threadId_;
+  intptr_t threadHandle_;
   bool reaped_ = false;
   uint32_t exitCode_ = StillActive;
 };

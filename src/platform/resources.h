@@ -57,6 +57,7 @@ private:
   uint64_t executableEnd_ = 0; // where the program's own bytes end
   std::vector<ResourceEntry> entries_;
   std::vector<uint64_t> offsets_;
+  void* module_ = nullptr; // the loaded image, on a backend whose loader reads resources
   friend struct ResourceImageAccess;
 };
 

@@ -33,6 +33,12 @@ struct ShellExecuteInfo {
   int show = SwShowNormal;
   // SEE_MASK_NOCLOSEPROCESS: the started process (if one was started) is kept in `process`.
   bool keepProcess = false;
+  // SEE_MASK_NOASYNC (return only once the launch is complete), SEE_MASK_FLAG_NO_UI (no error
+  // box from the shell), SEE_MASK_NOZONECHECKS (no security-zone prompt). The emulated machine
+  // always launches synchronously and has neither such boxes nor zones; it takes them as set.
+  bool noAsync = false;
+  bool noErrorUi = false;
+  bool noZoneChecks = false;
   std::unique_ptr<Process> process;
 };
 

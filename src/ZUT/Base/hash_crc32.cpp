@@ -87,26 +87,26 @@ __attribute__((target("ssse3"))) __m128i LoadSwapped(const uint8_t* p, __m128i s
 __attribute__((target("pclmul,ssse3"))) uint32_t UpdateClmul(uint32_t crc, const uint8_t* p,
                                                              size_t count) {
   const __m128i swap = ByteSwap();
-  auto load = [swap](const uint8_t* q) { return LoadSwapped(q, swap); };
   const __m128i k512 = KOVA_FOLD_CONSTANTS(512);
   const __m128i k128 = KOVA_FOLD_CONSTANTS(128);
 
   // A register carried in from earlier data acts like XORing it into the first 32 bits.
-  __m128i x0 = _mm_xor_si128(load(p), _mm_set_epi32(static_cast<int>(crc), 0, 0, 0));
-  __m128i x1 = load(p + 16), x2 = load(p + 32), x3 = load(p + 48);
+  __m128i x0 = _mm_xor_si128(LoadSwapped(p, swap), _mm_set_epi32(static_cast<int>(crc), 0, 0, 0));
+  __m128i x1 = LoadSwapped(p + 16, swap), x2 = LoadSwapped(p + 32, swap),
+          x3 = LoadSwapped(p + 48, swap);
   p += 64;
   count -= 64;
   for (; count >= 64; p += 64, count -= 64) {
-    x0 = Fold(x0, k512, load(p));
-    x1 = Fold(x1, k512, load(p + 16));
-    x2 = Fold(x2, k512, load(p + 32));
-    x3 = Fold(x3, k512, load(p + 48));
+    x0 = Fold(x0, k512, LoadSwapped(p, swap));
+    x1 = Fold(x1, k512, LoadSwapped(p + 16, swap));
+    x2 = Fold(x2, k512, LoadSwapped(p + 32, swap));
+    x3 = Fold(x3, k512, LoadSwapped(p + 48, swap));
   }
   x1 = Fold(x0, k128, x1);
   x2 = Fold(x1, k128, x2);
   x3 = Fold(x2, k128, x3);
   for (; count >= 16; p += 16, count -= 16)
-    x3 = Fold(x3, k128, load(p));
+    x3 = Fold(x3, k128, LoadSwapped(p, swap));
 
   // x3 is congruent to the message so far; its register is the CRC of its 16 bytes.
   alignas(16) uint8_t rest[16];

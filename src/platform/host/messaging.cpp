@@ -530,22 +530,23 @@ uint32_t RegisterWindowMessage(std::u16string_view name) {
 }
 
 Event::Event(bool manualReset, bool initialState)
-    : fd_(::eventfd(initialState ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC)), manualReset_(manualReset) {}
+    : handle_(::eventfd(initialState ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      manualReset_(manualReset) {}
 
 Event::~Event() {
-  if (fd_ >= 0)
-    ::close(fd_);
+  if (handle_ >= 0)
+    ::close(static_cast<int>(handle_));
 }
 
 void Event::Set() {
   uint64_t one = 1;
-  ssize_t n = ::write(fd_, &one, sizeof one);
+  ssize_t n = ::write(static_cast<int>(handle_), &one, sizeof one);
   (void)n; // only fails when the counter is full: it is signalled then anyway
 }
 
 void Event::Reset() {
   uint64_t value;
-  ssize_t n = ::read(fd_, &value, sizeof value);
+  ssize_t n = ::read(static_cast<int>(handle_), &value, sizeof value);
   (void)n; // EAGAIN: it was not signalled
 }
 
@@ -554,7 +555,7 @@ bool Event::Acquire() {
     return true;
   // An auto-reset event wakes one waiter: whoever reads the counter first.
   uint64_t value;
-  return ::read(fd_, &value, sizeof value) == sizeof value;
+  return ::read(static_cast<int>(handle_), &value, sizeof value) == sizeof value;
 }
 
 uint32_t WaitForObjects(std::span<Waitable* const> objects, uint32_t timeoutMs) {
@@ -583,21 +584,6 @@ void Synchronize(const std::function<void()>& fn) {
     std::rethrow_exception(item.exception);
   if (item.error)
     throw std::runtime_error("Synchronize: the main thread has ended");
-}
-
-Thread::Thread(std::function<void()> fn)
-    : thread_([this, fn = std::move(fn)] {
-        fn();
-        done_.Set();
-      }) {}
-
-Thread::~Thread() {
-  Join();
-}
-
-void Thread::Join() {
-  if (thread_.joinable())
-    thread_.join();
 }
 
 } // namespace platform

@@ -139,19 +139,20 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 Process::~Process() {
   uint32_t ignored;
   GetExitCode(ignored); // reaps an ended child, so that it does not linger as a zombie
-  if (pidFd_ >= 0)
-    ::close(pidFd_);
+  if (handle_ >= 0)
+    ::close(static_cast<int>(handle_));
 }
 
 bool Process::GetExitCode(uint32_t& exitCode) {
   if (!reaped_) {
     int status = 0;
-    pid_t result = ::waitpid(pid_, &status, WNOHANG);
+    const auto pid = static_cast<pid_t>(id_);
+    pid_t result = ::waitpid(pid, &status, WNOHANG);
     if (result < 0) {
       SetLastError(ErrorInvalidHandle);
       return false;
     }
-    if (result == pid_) {
+    if (result == pid) {
       reaped_ = true;
       exitCode_ = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status))
                                     : 128u + static_cast<uint32_t>(WTERMSIG(status));
@@ -259,7 +260,8 @@ std::unique_ptr<Process> CreateProcess(std::u16string_view commandLine,
                          {imagePath, std::u16string(commandLine),
                           startup.elevated ? u"runas" : u"open",
                           startup.showWindow ? u"shown" : u"hidden"});
-  return std::make_unique<Process>(pid, pidFd);
+  // A Linux process's first thread has the process's id.
+  return std::make_unique<Process>(static_cast<uint32_t>(pid), pidFd, static_cast<uint32_t>(pid));
 }
 
 bool WaitForInputIdle(Process& process, uint32_t) {

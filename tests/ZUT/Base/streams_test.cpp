@@ -1,9 +1,11 @@
+#include "ZUT/Base/exceptions.h"
 #include "ZUT/Base/streams.h"
+#include "platform/errors.h"
 #include "platform/text.h"
+#include "support/scratch_folder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 TEST(Streams, MemoryStreamReadsWritesAndSeeks) {
   TMemoryStream m;
@@ -33,9 +35,8 @@ TEST(Streams, ViewStreamDoesNotCopyOrWrite) {
 }
 
 TEST(Streams, FileStreamRoundTripAndErrors) {
-  char dir[] = "/tmp/kova-streams-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::u16string path = platform::Utf8ToUtf16(std::string(dir) + "/a.bin");
+  ScratchFolder dir("kova-streams");
+  std::u16string path = dir.Child("a.bin");
   {
     TFileStream f(path, fmCreate);
     f.WriteBytes("0123456789");
@@ -48,8 +49,8 @@ TEST(Streams, FileStreamRoundTripAndErrors) {
     TFileStream missing(path + u"x", fmOpenRead);
     FAIL();
   } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(),
-              u"Cannot open file \"" + path + u"x\". The system cannot find the file specified");
+    // The cause is the system's own text for the error, whichever system runs the test.
+    EXPECT_EQ(e.Message(), u"Cannot open file \"" + path + u"x\". " +
+                               zut::SysErrorMessage(platform::ErrorFileNotFound));
   }
-  std::system((std::string("rm -rf ") + dir).c_str());
 }

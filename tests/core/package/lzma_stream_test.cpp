@@ -1,11 +1,11 @@
 #include "core/package/lzma_stream.h"
 #include "package_fixture.h"
+#include "support/scratch_folder.h"
 
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <lzma.h>
-#include <unistd.h>
 
 using namespace package_test;
 
@@ -121,9 +121,8 @@ TEST(LzmaStream, CodecErrorsCarryTheirCode) {
 TEST(LzmaStream, PythonDecodesTheUnscrambledStream) {
   if (std::system("python3 -c 'import lzma' 2>/dev/null") != 0)
     GTEST_SKIP() << "python3 with lzma is not available";
-  char dir[] = "/tmp/kova-lzma-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string base = dir;
+  ScratchFolder dir("kova-lzma");
+  std::string base = dir.Path().string();
   Bytes data = MixedData(700000, 13);
   Bytes package = BuildPackage({{u"one", data}, {u"two", "2"}}, 6);
   std::ofstream(base + "/p.ipk", std::ios::binary) << package;
@@ -150,5 +149,4 @@ open(sys.argv[2], 'wb').write(payload[:length])
   Bytes decoded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(decoded, Bytes(Read(package)->Data().View()));
   EXPECT_EQ(decoded.substr(0, data.size()), data);
-  std::system(("rm -rf " + base).c_str());
 }

@@ -1,6 +1,7 @@
 #include "ZUT/Base/strings.h"
 #include "core/package/setup_package.h"
 #include "package_fixture.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -262,9 +263,8 @@ TEST(SetupPackage, BuilderRefusesWhatItCannotWrite) {
 }
 
 TEST(SetupPackage, SaveToFileWritesThePackage) {
-  char dir[] = "/tmp/kova-package-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::u16string path = zut::FromAscii(std::string(dir) + "/Uninstall.dat");
+  ScratchFolder dir("kova-package");
+  std::u16string path = dir.Child("Uninstall.dat");
   {
     TSetupPackageBuilder builder(u"7305926184");
     TMemoryStream ini(std::vector<uint8_t>{'[', 'x', ']'});
@@ -274,8 +274,6 @@ TEST(SetupPackage, SaveToFileWritesThePackage) {
   TFileStream file(path, fmOpenRead);
   TSetupPackageReader reader(file);
   EXPECT_EQ(Contents(reader, u"uninstall.INI"), "[x]");
-  std::remove((std::string(dir) + "/Uninstall.dat").c_str());
-  rmdir(dir);
 }
 
 TEST(SetupPackage, CommitReportsTheCompressedPayloadAsItGoes) {

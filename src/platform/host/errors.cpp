@@ -1,4 +1,4 @@
-// Windows error codes: the last-error slot and the English system message texts.
+// Host backend of the error service: the last-error slot and the English system message texts.
 #include "platform/errors.h"
 
 #include "platform/text.h"
