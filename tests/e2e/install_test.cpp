@@ -7,6 +7,7 @@
 #include "platform/host/machine_log.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "support/elevator_calls.h"
 #include "support/machine_logs.h"
 #include "support/temp_machine.h"
 #include "tools/run_tool.h"
@@ -60,12 +61,13 @@ protected:
   }
   static void TearDownTestSuite() { fs::remove_all(work_); }
 
-  static void BuildSetup(const fs::path& setupFolder, const fs::path& output) {
+  static void BuildSetup(const fs::path& setupFolder, const fs::path& output,
+                         const fs::path& product = demo_ / "product") {
     const std::string bin = Env("KOVA_BIN_DIR");
     ToolResult build =
-        RunTool(bin + "/setup-tool", {"build", "--setup", setupFolder.string(), "--product",
-                                      (demo_ / "product").string(), "--stub", bin + "/setup-stub",
-                                      "--level", "0", "-o", output.string()});
+        RunTool(bin + "/setup-tool",
+                {"build", "--setup", setupFolder.string(), "--product", product.string(), "--stub",
+                 bin + "/setup-stub", "--level", "0", "-o", output.string()});
     ASSERT_EQ(build.ExitCode, 0) << build.Out << build.Err;
   }
 
@@ -204,6 +206,66 @@ TEST_F(InstallTest, ArgumentsTypedInALinuxShellReachTheSetupAsTyped) {
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     ExpectInstalled(c.folderBelowC, c.windowsFolder);
   }
+}
+
+// The setup runs elevated, but what it starts for the user at the end must not: an
+// administrator's start goes through the elevated copy, whose final programs the first,
+// non-elevated process starts through the spawn service. The player here is the demo's
+// integration program under the player's name, a program that records each start.
+TEST_F(InstallTest, TheFinalProgramsOfARunStartNonElevatedThroughTheFirstProcess) {
+  const fs::path product = work_ / "run-product";
+  fs::remove_all(product);
+  fs::copy(demo_ / "product", product, fs::copy_options::recursive);
+  fs::copy_file(demo_ / "product" / "Elevator.exe", product / "KOVA.exe",
+                fs::copy_options::overwrite_existing);
+  const fs::path setup = work_ / "Run-Setup.exe";
+  ASSERT_NO_FATAL_FAILURE(BuildSetup(demo_ / "setup", setup, product));
+
+  // Each process record is written by the starting process, with its elevation; a process
+  // started with "open" runs with its starter's.
+  using Records = std::vector<platform::host::MachineLogRecord>;
+  auto processesOfRun = [&](const std::string& arguments) {
+    const size_t before = test_support::MachineLog(platform::host::MachineLogKind::Process).size();
+    ToolResult r = Run(arguments, "", setup);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_TRUE(Boxes().empty());
+    Records records = test_support::MachineLog(platform::host::MachineLogKind::Process);
+    records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(before));
+    return records;
+  };
+  auto started = [](const Records& records, std::u16string_view program) {
+    const auto found = std::find_if(records.begin(), records.end(), [&](const auto& record) {
+      return record.fields.at(0).starts_with(u"C:\\KOVA\\") &&
+             record.fields.at(0).ends_with(program);
+    });
+    return found == records.end() ? nullptr : &*found;
+  };
+  auto relaunch = [](const Records& records) {
+    const auto found = std::find_if(records.begin(), records.end(), [](const auto& record) {
+      return record.fields.at(2) == u"runas";
+    });
+    return found == records.end() ? nullptr : &*found;
+  };
+
+  const Records install = processesOfRun(R"(/AUTO=C:\KOVA\ /SILENT)");
+  const auto* installCopy = relaunch(install);
+  ASSERT_TRUE(installCopy) << "the first process relaunched itself elevated";
+  EXPECT_FALSE(installCopy->elevated);
+  const auto* integration = started(install, u"\\Elevator.exe");
+  ASSERT_TRUE(integration);
+  EXPECT_TRUE(integration->elevated) << "the elevated copy's own work runs elevated";
+  EXPECT_NE(integration->pid, installCopy->pid);
+
+  // Over the installed copy the run is an update, whose /RUN starts the finish page's programs.
+  const Records update = processesOfRun(R"(/AUTO=C:\KOVA\ /SILENT /RUN)");
+  const auto* updateCopy = relaunch(update);
+  ASSERT_TRUE(updateCopy);
+  const auto* player = started(update, u"\\KOVA.exe");
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->pid, updateCopy->pid) << "started by the first process";
+  EXPECT_FALSE(player->elevated);
+  EXPECT_EQ(player->fields.at(2), u"open");
+  EXPECT_EQ(test_support::ElevatorCalls().back(), u"(none)") << "the player ran";
 }
 
 namespace {

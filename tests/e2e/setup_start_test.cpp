@@ -94,7 +94,10 @@ protected:
 };
 
 TEST_F(SetupStart, AStubWithoutPackagesShowsTheResourceError) {
-  auto boxes = Run(Bin("setup-stub"));
+  // Under the name a Windows program has, which the shell's "runas" needs to start it.
+  const std::string stub = machine.Outside() + "/Stub.exe";
+  fs::copy_file(Bin("setup-stub"), stub);
+  auto boxes = Run(stub);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].fields[1].substr(0, 26), u"System Error.  Code: 1812.");
   ExpectOneErrorBox(boxes, boxes[0].fields[1]);
@@ -162,31 +165,37 @@ TEST_F(SetupStart, AnInteractiveRunNeedsTheWizard) {
                     u"The wizard window is not available in this build.");
 }
 
-TEST_F(SetupStart, AStandardUserRelaunchesElevatedOrEndsQuietlyWhenRefused) {
-  for (bool accepted : {true, false}) {
-    SCOPED_TRACE(accepted ? "accepted" : "refused");
-    fs::remove(host::MachineLogPath(host::MachineLogKind::MessageBox));
-    host::HostConfig config;
-    config.admin = false;
-    config.elevationAccepted = accepted;
-    ASSERT_TRUE(host::SaveHostConfig(machine.Root(), config));
-    // The first process ends as the elevated copy did (the wizard's error), or as cancelled.
-    auto boxes = Run(Bin("KOVA-Setup.exe"), {"/NOBACKUP"}, accepted ? 1 : 2);
-    if (!accepted) {
-      EXPECT_TRUE(boxes.empty());
-      continue;
+// Under UAC an administrator's start is no more elevated than a standard user's: both go
+// through the prompt, and the elevated copy does the work.
+TEST_F(SetupStart, ANonElevatedStartRelaunchesElevatedOrEndsQuietlyWhenRefused) {
+  for (bool admin : {true, false})
+    for (bool accepted : {true, false}) {
+      SCOPED_TRACE(std::string(admin ? "administrator" : "standard user") +
+                   (accepted ? ", accepted" : ", refused"));
+      fs::remove(host::MachineLogPath(host::MachineLogKind::MessageBox));
+      fs::remove(host::MachineLogPath(host::MachineLogKind::Shell));
+      host::HostConfig config;
+      config.admin = admin;
+      config.elevationAccepted = accepted;
+      ASSERT_TRUE(host::SaveHostConfig(machine.Root(), config));
+      // The first process ends as the elevated copy did (the wizard's error), or as cancelled.
+      auto boxes = Run(Bin("KOVA-Setup.exe"), {"/NOBACKUP"}, accepted ? 1 : 2);
+      std::vector<host::MachineLogRecord> shell;
+      std::string error;
+      ASSERT_TRUE(host::ReadMachineLog(host::MachineLogKind::Shell, shell, error)) << error;
+      ASSERT_EQ(shell.size(), 1u);
+      EXPECT_EQ(shell[0].fields[0], u"runas");
+      if (!accepted) {
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(shell[0].fields[4], u"cancelled");
+        continue;
+      }
+      // The elevated copy got the switches after its own and reached the wizard.
+      EXPECT_TRUE(shell[0].fields[2].starts_with(u"/SKIPUAC=")) << Utf16ToUtf8(shell[0].fields[2]);
+      EXPECT_TRUE(shell[0].fields[2].ends_with(u" /NOBACKUP"));
+      ExpectOneErrorBox(boxes, u"The wizard window is not available in this build.");
+      EXPECT_TRUE(boxes[0].elevated);
     }
-    // The elevated copy got the switches after its own and reached the wizard.
-    ExpectOneErrorBox(boxes, u"The wizard window is not available in this build.");
-    EXPECT_TRUE(boxes[0].elevated);
-  }
-  std::vector<host::MachineLogRecord> shell;
-  std::string error;
-  ASSERT_TRUE(host::ReadMachineLog(host::MachineLogKind::Shell, shell, error)) << error;
-  ASSERT_EQ(shell.size(), 2u);
-  EXPECT_TRUE(shell[0].fields[2].starts_with(u"/SKIPUAC=")) << Utf16ToUtf8(shell[0].fields[2]);
-  EXPECT_TRUE(shell[0].fields[2].ends_with(u" /NOBACKUP"));
-  EXPECT_EQ(shell[1].fields[4], u"cancelled");
 }
 
 // The installed uninstaller hands over to a copy in the temporary folder, which keeps the
@@ -222,7 +231,7 @@ TEST_F(SetupStart, TheUninstallerRunsOnlyFromItsTemporaryCopy) {
       started, match,
       std::regex(
           R"re("C:\\Users\\user\\AppData\\Local\\Temp\\(Uninstall-[0-9A-F]{8})\\Uninstall\.exe" )re"
-          R"re(/PATH="C:\\KOVA\\" /AUTO)re")))
+          R"re(/PATH="C:\\KOVA\\" /SKIPUAC=[0-9]+ /AUTO)re")))
       << started;
 
   fs::remove(host::MachineLogPath(host::MachineLogKind::MessageBox));
@@ -233,7 +242,7 @@ TEST_F(SetupStart, TheUninstallerRunsOnlyFromItsTemporaryCopy) {
 }
 
 // What a deployment script sees: each outcome in a machine of its own, started as the case
-// needs (a standard user's start goes through the elevation prompt).
+// needs (a start that is not elevated goes through the elevation prompt).
 TEST(SetupExitCode, TellsSuccessFailureAndCancelApart) {
   struct Case {
     const char* name;
@@ -242,11 +251,16 @@ TEST(SetupExitCode, TellsSuccessFailureAndCancelApart) {
     bool programThatDoesNotClose;
     int exitCode;
   } cases[] = {
-      {"success", {}, {"/AUTO=C:\\KOVA\\", "/SILENT"}, false, 0},
-      {"success of the elevated copy", {"--no-admin"}, {"/AUTO=C:\\KOVA\\", "/SILENT"}, false, 0},
-      {"failure", {}, {}, false, 1},
-      {"failure of the elevated copy", {"--no-admin"}, {}, false, 1},
-      {"elevation refused", {"--no-admin", "--refuse-elevation"}, {"/AUTO", "/SILENT"}, false, 2},
+      {"success of the elevated copy", {}, {"/AUTO=C:\\KOVA\\", "/SILENT"}, false, 0},
+      {"success without UAC", {"--elevated"}, {"/AUTO=C:\\KOVA\\", "/SILENT"}, false, 0},
+      {"success of a standard user's elevated copy",
+       {"--no-admin"},
+       {"/AUTO=C:\\KOVA\\", "/SILENT"},
+       false,
+       0},
+      {"failure of the elevated copy", {}, {}, false, 1},
+      {"failure without UAC", {"--elevated"}, {}, false, 1},
+      {"elevation refused", {"--refuse-elevation"}, {"/AUTO", "/SILENT"}, false, 2},
       {"cancelled: a program does not close", {}, {"/AUTO=C:\\KOVA\\", "/SILENT"}, true, 2},
   };
   for (const Case& c : cases) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,13 +150,14 @@ TEST_F(UninstallRun, RemovesTheProductFromATemporaryCopy) {
   ASSERT_EQ(copies.size(), 1u);
   const std::u16string copyFolder =
       u"C:\\Users\\user\\AppData\\Local\\Temp\\" + Utf8ToUtf16(copies[0].filename().string());
-  std::vector<std::u16string> started;
-  for (const auto& record : MachineLog(host::MachineLogKind::Process))
-    started.push_back(record.fields[1]);
-  EXPECT_NE(
-      std::find(started.begin(), started.end(),
-                u"\"" + copyFolder + u"\\Uninstall.exe\" /PATH=\"C:\\KOVA Test\\\" /AUTO /SILENT"),
-      started.end());
+  // Started by the elevated copy, whose command line (its SKIPUAC switch too) it passes on.
+  const std::regex copyStart(
+      "\"" + std::regex_replace(Utf16ToUtf8(copyFolder), std::regex(R"(\\)"), R"(\\)") +
+      R"(\\Uninstall\.exe" /PATH="C:\\KOVA Test\\" /SKIPUAC=[0-9]+ /AUTO /SILENT)");
+  const std::vector<host::MachineLogRecord> processes = MachineLog(host::MachineLogKind::Process);
+  EXPECT_TRUE(std::any_of(processes.begin(), processes.end(), [&](const auto& record) {
+    return record.elevated && std::regex_match(Utf16ToUtf8(record.fields[1]), copyStart);
+  }));
   // The integration program was asked to undo its registrations (last, after what the
   // install asked of it).
   std::vector<std::u16string> calls = ElevatorCalls();

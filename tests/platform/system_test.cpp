@@ -5,6 +5,7 @@
 #include "support/temp_machine.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -29,10 +30,9 @@ TEST(System, VersionFollowsHostIni) {
   }
 }
 
-TEST(System, UserRightsAndLanguageComeFromTheMachine) {
+TEST(System, UserAndLanguageComeFromTheMachine) {
   host::HostConfig config;
   config.user = "Анна";
-  config.admin = false;
   config.uiLanguage = 1049;
   config.ansiCodePage = 1251;
   TempMachine machine(true, config);
@@ -41,11 +41,37 @@ TEST(System, UserRightsAndLanguageComeFromTheMachine) {
   EXPECT_EQ(GetACP(), 1251u);
   EXPECT_TRUE(Is64BitOperatingSystem());
   EXPECT_FALSE(IsWine());
-  ::unsetenv("SETUP_HOST_ELEVATED");
+}
+
+// The administrator test answers for the process: an administrator under UAC is no
+// administrator until "runas" (or an elevated parent, which the environment carries) elevates
+// the process; only a machine without UAC starts every administrator's process elevated.
+TEST(System, AdministratorTestFollowsTheProcessElevation) {
+  struct Case {
+    const char* account;
+    bool admin, elevated;
+    bool elevatedAtStart; // when started by the user's shell
+  } cases[] = {
+      {"administrator under UAC", true, false, false},
+      {"administrator without UAC", true, true, true},
+      {"standard user", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.account);
+    host::HostConfig config;
+    config.admin = c.admin;
+    config.elevated = c.elevated;
+    TempMachine machine(true, config);
+    ::unsetenv("SETUP_HOST_ELEVATED");
+    EXPECT_EQ(IsUserAnAdmin(), c.elevatedAtStart);
+    ::setenv("SETUP_HOST_ELEVATED", "1", 1); // started through "runas"
+    EXPECT_TRUE(IsUserAnAdmin());
+    ::unsetenv("SETUP_HOST_ELEVATED");
+  }
+  // A host.ini written before the key existed describes an administrator under UAC.
+  TempMachine machine;
+  std::ofstream(machine.Root() + "/host.ini") << "[Machine]\nAdmin=1\n";
   EXPECT_FALSE(IsUserAnAdmin());
-  ::setenv("SETUP_HOST_ELEVATED", "1", 1); // started through "runas"
-  EXPECT_TRUE(IsUserAnAdmin());
-  ::unsetenv("SETUP_HOST_ELEVATED");
 }
 
 TEST(System, ExecutablePathIsAWindowsPath) {

@@ -2,6 +2,7 @@
 // call it receives in HKCU\Software\KOVA\ElevatorCalls of the current machine.
 #pragma once
 
+#include "platform/errors.h"
 #include "platform/registry.h"
 
 #include <string>

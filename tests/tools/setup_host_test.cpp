@@ -68,20 +68,21 @@ TEST_F(SetupHost, InitCreatesTheMachineWithItsOptions) {
   EXPECT_EQ(std::filesystem::read_symlink(root_ + "/dosdevices/c:"), "../drive_c");
   EXPECT_EQ(std::filesystem::read_symlink(root_ + "/dosdevices/z:"), "/");
   EXPECT_EQ(ReadFile(root_ + "/host.ini"), "[Machine]\nWindows=8\nBuild=9200\nUser=Kim\nAdmin=0\n"
-                                           "Elevation=refuse\nUILanguage=1031\n"
+                                           "Elevated=0\nElevation=refuse\nUILanguage=1031\n"
                                            "AnsiCodePage=1252\nDark=1\n");
 
   // Again on the same machine: files stay, host.ini follows the new options.
   std::ofstream(root_ + "/drive_c/Users/Kim/Desktop/keep.txt") << "x";
-  ASSERT_EQ(Run("init", out), 0) << out;
+  ASSERT_EQ(Run("init --elevated", out), 0) << out;
   EXPECT_TRUE(std::filesystem::exists(root_ + "/drive_c/Users/Kim/Desktop/keep.txt"));
   EXPECT_NE(ReadFile(root_ + "/host.ini").find("Windows=10\n"), std::string::npos);
+  EXPECT_NE(ReadFile(root_ + "/host.ini").find("Admin=1\nElevated=1\n"), std::string::npos);
 }
 
 TEST_F(SetupHost, InitRefusesBadOptions) {
   std::string out;
   for (auto args : {"init --windows 9", "init --user a/b", "init --user ..", "init --ui-language x",
-                    "init --bogus", "init --user"}) {
+                    "init --bogus", "init --user", "init --no-admin --elevated"}) {
     EXPECT_EQ(Run(args, out), 2) << args;
     EXPECT_NE(out.find("setup-host init: "), std::string::npos) << out;
   }

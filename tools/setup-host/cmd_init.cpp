@@ -14,12 +14,15 @@ namespace setup_host {
 namespace {
 
 const char* const usage =
-    "usage: setup-host init [--windows 7|8|10|11] [--user NAME] [--no-admin]\n"
+    "usage: setup-host init [--windows 7|8|10|11] [--user NAME] [--no-admin | --elevated]\n"
     "                       [--refuse-elevation] [--ui-language LANGID] [--dark]\n\n"
     "Creates the machine in the root with the folders of a Windows x64 machine with one user,\n"
     "the drive links (C: and Z: for /) and host.ini. On an existing machine it adds what is\n"
     "missing, keeps every file and rewrites host.ini from the options (defaults: Windows 10,\n"
-    "user \"user\", an administrator, elevation accepted, UI language 1033, light theme).\n";
+    "user \"user\", an administrator under UAC, elevation accepted, UI language 1033, light\n"
+    "theme). Under UAC the user's programs start non-elevated and \"runas\" elevates them after\n"
+    "the prompt; --elevated starts every program elevated, as without UAC; --no-admin makes the\n"
+    "user a standard user.\n";
 
 unsigned Number(const std::string& option, const std::string& text, unsigned max) {
   if (text.empty() || text.size() > 9 ||
@@ -56,6 +59,8 @@ int CmdInit(const Args& args) {
       config.user = v;
     } else if (a == "--no-admin") {
       config.admin = false;
+    } else if (a == "--elevated") {
+      config.elevated = true;
     } else if (a == "--refuse-elevation") {
       config.elevationAccepted = false;
     } else if (a == "--ui-language") {
@@ -66,6 +71,9 @@ int CmdInit(const Args& args) {
       throw UsageError("unknown option " + a);
     }
   }
+  if (config.elevated && !config.admin)
+    throw UsageError("--elevated and --no-admin exclude each other: only an administrator's "
+                     "programs start elevated");
   std::string root = platform::host::MachineRoot();
   std::string error;
   if (!platform::host::CreateMachine(root, config, true, error))

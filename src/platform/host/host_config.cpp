@@ -59,6 +59,8 @@ HostConfig LoadHostConfig() {
       config.user = value;
     else if (key == "Admin" && isNumber)
       config.admin = number != 0;
+    else if (key == "Elevated" && isNumber)
+      config.elevated = number != 0;
     else if (key == "Elevation")
       config.elevationAccepted = value != "refuse";
     else if (key == "UILanguage" && isNumber)
@@ -78,6 +80,7 @@ bool SaveHostConfig(const std::string& machineRoot, const HostConfig& config) {
        << "Build=" << config.build << "\n"
        << "User=" << config.user << "\n"
        << "Admin=" << (config.admin ? 1 : 0) << "\n"
+       << "Elevated=" << (config.elevated ? 1 : 0) << "\n"
        << "Elevation=" << (config.elevationAccepted ? "accept" : "refuse") << "\n"
        << "UILanguage=" << config.uiLanguage << "\n"
        << "AnsiCodePage=" << config.ansiCodePage << "\n"

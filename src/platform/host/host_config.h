@@ -4,7 +4,9 @@
 //   Windows=10            ; 7, 8, 10 or 11
 //   Build=19045           ; the OS build number reported with the version
 //   User=user             ; the interactive user's name (and profile folder)
-//   Admin=1               ; 1: processes start elevated, 0: they start as a standard user
+//   Admin=1               ; 1: the user is an administrator, 0: a standard user
+//   Elevated=0            ; 1: an administrator's processes start elevated (no UAC); 0: they
+//                         ; start with the user's filtered rights and only "runas" elevates
 //   Elevation=accept      ; what the elevation prompt answers: accept or refuse
 //   UILanguage=1033       ; the user's UI language id (decimal)
 //   AnsiCodePage=1252     ; the system ANSI code page
@@ -23,6 +25,8 @@ struct HostConfig {
   int build = 19045;
   std::string user = "user";
   bool admin = true;
+  // Only with admin: every process starts elevated, as on a machine without UAC.
+  bool elevated = false;
   bool elevationAccepted = true;
   unsigned uiLanguage = 1033;
   unsigned ansiCodePage = 1252;

@@ -59,10 +59,13 @@ std::u16string GetUserName() {
 }
 
 bool IsUserAnAdmin() {
-  // An administrator's processes start elevated; others are elevated when started through the
-  // "runas" verb, which marks them in the environment.
+  // As under UAC, an administrator's processes start with the filtered rights of a standard
+  // user, and the query answers for this process, not for the account: it is elevated when it
+  // was started through the "runas" verb or by an elevated process, which the environment
+  // carries. A machine without UAC (Elevated=1) starts every administrator's process elevated.
+  const host::HostConfig config = host::LoadHostConfig();
   const char* elevated = std::getenv("SETUP_HOST_ELEVATED");
-  return host::LoadHostConfig().admin || (elevated && std::strcmp(elevated, "1") == 0);
+  return (config.admin && config.elevated) || (elevated && std::strcmp(elevated, "1") == 0);
 }
 
 uint32_t GetACP() {
