@@ -3,7 +3,8 @@
 //
 //   box-answerer LOG        watches until told to stop: every message box (a dialog of the
 //                           system's dialog class with the box's text control) of any process
-//                           is appended to LOG as "caption|text|button" and that button is
+//                           is appended to LOG as "caption|text|button" (line breaks of the
+//                           text as "\n") and that button is
 //                           pressed, as a click on it would
 //   box-answerer --stop     tells the watching one to finish; it ends once it has
 //
@@ -39,6 +40,17 @@ std::string Utf8(const std::wstring& text) {
   std::string out(static_cast<size_t>(size), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
                         nullptr, nullptr);
+  return out;
+}
+
+// One log line per box: the line breaks of a box's text are written as "\n".
+std::string OneLine(std::string text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r')
+      continue;
+    out += text[i] == '\n' ? std::string("\\n") : std::string(1, text[i]);
+  }
   return out;
 }
 
