@@ -39,9 +39,10 @@ win32: win32-deps
 	  $(WIN32_CMAKE_FLAGS)
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 
-# The foundation's and the core's unit tests on the Win32 backend, under Wine.
+# The foundation's and the core's unit tests on the Win32 backend and the demo setup end to
+# end, under Wine.
 test-win32: win32
-	WIN32_BUILD=$(WIN32_BUILD) scripts/test-win32
+	WIN32_BUILD=$(WIN32_BUILD) BUILD=$(BUILD) scripts/test-win32
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
