@@ -199,10 +199,9 @@ TEST_F(PeBuild, StubsItCannotRewriteAreRefusedAndNothingIsWritten) {
 // The real Windows stub, when the Windows build is there: its own manifest and version
 // information survive, and the result can be signed and verified.
 TEST_F(PeBuild, TheWindowsStubKeepsItsResourcesAndTheSetupCanBeSigned) {
-  const char* source = std::getenv("KOVA_SOURCE_DIR");
   const char* given = std::getenv("KOVA_WIN32_STUB");
   fs::path stub =
-      given ? fs::path(given) : fs::path(source ? source : ".") / "build-win32/bin/setup-stub.exe";
+      given ? fs::path(given) : fs::path(KOVA_SOURCE_DIR) / "build-win32/bin/setup-stub.exe";
   if (!fs::exists(stub))
     GTEST_SKIP() << stub << " is missing: run 'make win32' (or set KOVA_WIN32_STUB)";
   if (std::system("command -v osslsigncode >/dev/null && command -v openssl >/dev/null") != 0)
