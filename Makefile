@@ -30,14 +30,19 @@ WIN32_CMAKE_FLAGS ?=
 win32-deps:
 	scripts/install-win32-deps
 
+# KOVA-Setup.exe for Windows is written by the Linux setup-tool, so that comes first.
 win32: win32-deps
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target setup-tool
 	cmake -S . -B $(WIN32_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake \
-	  -DCMAKE_BUILD_TYPE=Release $(WIN32_CMAKE_FLAGS)
+	  -DCMAKE_BUILD_TYPE=Release -DKOVA_HOST_SETUP_TOOL=$(abspath $(BUILD))/bin/setup-tool \
+	  $(WIN32_CMAKE_FLAGS)
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 
-# The foundation's and the core's unit tests on the Win32 backend, under Wine.
+# The foundation's and the core's unit tests on the Win32 backend and the demo setup end to
+# end, under Wine.
 test-win32: win32
-	WIN32_BUILD=$(WIN32_BUILD) scripts/test-win32
+	WIN32_BUILD=$(WIN32_BUILD) BUILD=$(BUILD) scripts/test-win32
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -71,7 +71,8 @@ protected:
     WriteAll(dir_ / "setup/Install.xml", "<Setup/>");
     WriteAll(dir_ / "product/KOVA.exe", std::string(300000, 'k'));
     WriteAll(dir_ / "product/Docs/Readme.txt", "readme");
-    WriteAll(dir_ / "stub", "stub bytes");
+    WriteAll(dir_ / "stub", "\x7f"
+                            "ELF stub bytes");
   }
   void TearDown() override { fs::remove_all(dir_); }
 

@@ -2,6 +2,7 @@
 #include "command.h"
 #include "core/package/setup_package.h"
 #include "package_input.h"
+#include "pe_resources.h"
 #include "platform/errors.h"
 #include "platform/resources.h"
 #include "progress_line.h"
@@ -18,7 +19,8 @@ const char* const buildUsage =
     "usage: setup-tool build --setup DIR --product DIR [--stub PATH] [--level N] [--quiet] -o OUT\n"
     "Packs the files of the two folders into the packages SETUP and PRODUCT (names relative\n"
     "to each folder, \"\\\" between folders, natural order, as pack does) and writes OUT: a\n"
-    "copy of the stub with both packages attached as raw-data resources. The stub defaults\n"
+    "copy of the stub with both packages attached as raw-data resources: in the resource\n"
+    "section of a Windows stub (its own resources kept), after a Linux one. The stub defaults\n"
     "to setup-stub beside setup-tool; --level is the LZMA level 0-9 (default 4). The same\n"
     "inputs give the same bytes. Prints the sizes in and out, the ratio and the time at the\n"
     "end (--quiet: nothing), with a progress line before it when standard error is a\n"
@@ -93,12 +95,23 @@ int CmdBuild(const Args& args) {
   ProgressLine progress("build", inputBytes, quiet);
   TMemoryStream setup = PackEntries(setupEntries, level, progress, 0);
   TMemoryStream product = PackEntries(productEntries, level, progress, setupBytes);
-  std::vector<platform::ResourceInput> resources = {
-      {u"SETUP", platform::RtRcData, setup.View()},
-      {u"PRODUCT", platform::RtRcData, product.View()},
-  };
-  if (!platform::AppendResources(HostPath(stubPath), HostPath(out), resources))
-    throw ToolError(out + ": " + Utf8(platform::SysErrorMessage(platform::GetLastError())));
+  if (ReadStubKind(stubPath) == StubKind::WindowsPe) {
+    try {
+      pe::PeImage image(ReadWholeFile(stubPath));
+      image.WriteWithResources({{{platform::RtRcData, {}}, {0, u"SETUP"}, 0, 0, setup.View()},
+                                {{platform::RtRcData, {}}, {0, u"PRODUCT"}, 0, 0, product.View()}},
+                               out, stubPath);
+    } catch (const pe::PeError& error) {
+      throw ToolError(stubPath.string() + ": " + error.what());
+    }
+  } else {
+    std::vector<platform::ResourceInput> resources = {
+        {u"SETUP", platform::RtRcData, setup.View()},
+        {u"PRODUCT", platform::RtRcData, product.View()},
+    };
+    if (!platform::AppendResources(HostPath(stubPath), HostPath(out), resources))
+      throw ToolError(out + ": " + Utf8(platform::SysErrorMessage(platform::GetLastError())));
+  }
   progress.Finish(CompressionSummary(out, inputBytes, fs::file_size(out), progress.Seconds()));
   return 0;
 }

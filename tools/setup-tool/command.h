@@ -4,6 +4,7 @@
 
 #include "tool_command.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,12 @@ using tool_common::UsageError;
 // A file named on the command line: a Windows path (C:\..., \\?\...) or a Linux path, a
 // relative one taken from the current folder. Raises UsageError for text that is not UTF-8.
 std::u16string FileArgument(const std::string& argument);
+
+// The setup stub for Windows carries its resources in its resource section, the one for
+// Linux in a trailer; ToolError for a file that is neither.
+enum class StubKind { WindowsPe, LinuxElf };
+StubKind ReadStubKind(const std::filesystem::path& path);
+std::string ReadWholeFile(const std::filesystem::path& path);
 
 // Raises ToolError, so that FILE stays as it is, when writing it would lose what `losses`
 // describes (the first few of `count` cases; none when count is 0): "FILE: consequence:" and

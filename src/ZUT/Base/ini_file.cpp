@@ -107,8 +107,9 @@ uint32_t ReadWholeFile(std::u16string_view fileName, std::string& bytes) {
     return 0;
   } catch (const EOSError& e) {
     return ErrorOr(e.ErrorCode(), platform::ErrorAccessDenied);
+  } catch (const EFileStreamError& e) {
+    return ErrorOr(e.ErrorCode(), platform::ErrorAccessDenied);
   } catch (const EStreamError&) {
-    // TFileStream raises after the failed open, which set the last error.
     return ErrorOr(platform::GetLastError(), platform::ErrorAccessDenied);
   }
 }
@@ -121,8 +122,8 @@ uint32_t WriteWholeFile(std::u16string_view fileName, const TMemoryStream& data)
     return 0;
   } catch (const EOSError& e) {
     return ErrorOr(e.ErrorCode(), platform::ErrorAccessDenied);
-  } catch (const EFCreateError&) {
-    return ErrorOr(platform::GetLastError(), platform::ErrorAccessDenied);
+  } catch (const EFCreateError& e) {
+    return ErrorOr(e.ErrorCode(), platform::ErrorAccessDenied);
   } catch (const EWriteError&) {
     return platform::ErrorDiskFull; // a write that stored nothing
   }

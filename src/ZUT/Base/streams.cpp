@@ -184,9 +184,12 @@ TFileStream::TFileStream(std::u16string_view fileName, uint32_t mode) : fileName
   if ((mode & 0xFF00) == fmCreate) {
     handle_ = platform::CreateFile(systemName, platform::GenericRead | platform::GenericWrite,
                                    ShareModeOf(mode), platform::CreationDisposition::CreateAlways);
-    if (handle_ == platform::InvalidFileHandle)
-      throw EFCreateError(zut::Format(u"Cannot create file \"%s\". %s",
-                                      {fileName, zut::SysErrorMessage(platform::GetLastError())}));
+    if (handle_ == platform::InvalidFileHandle) {
+      const uint32_t error = platform::GetLastError();
+      throw EFCreateError(
+          zut::Format(u"Cannot create file \"%s\". %s", {fileName, zut::SysErrorMessage(error)}),
+          error);
+    }
     return;
   }
   uint32_t access = (mode & 3) == fmOpenWrite       ? platform::GenericWrite
@@ -194,9 +197,12 @@ TFileStream::TFileStream(std::u16string_view fileName, uint32_t mode) : fileName
                                                     : platform::GenericRead;
   handle_ = platform::CreateFile(systemName, access, ShareModeOf(mode),
                                  platform::CreationDisposition::OpenExisting);
-  if (handle_ == platform::InvalidFileHandle)
-    throw EFOpenError(zut::Format(u"Cannot open file \"%s\". %s",
-                                  {fileName, zut::SysErrorMessage(platform::GetLastError())}));
+  if (handle_ == platform::InvalidFileHandle) {
+    const uint32_t error = platform::GetLastError();
+    throw EFOpenError(
+        zut::Format(u"Cannot open file \"%s\". %s", {fileName, zut::SysErrorMessage(error)}),
+        error);
+  }
 }
 
 TFileStream::~TFileStream() {

@@ -25,13 +25,25 @@ class EWriteError : public EStreamError {
 public:
   using EStreamError::EStreamError;
 };
-class EFOpenError : public EStreamError {
+// A failed open or create carries the system's error code: by the time a handler runs, the
+// unwinding and the message text may have called the system again, which on Windows resets
+// the thread's last error.
+class EFileStreamError : public EStreamError {
 public:
-  using EStreamError::EStreamError;
+  EFileStreamError(std::u16string message, uint32_t errorCode)
+      : EStreamError(std::move(message)), errorCode_(errorCode) {}
+  uint32_t ErrorCode() const noexcept { return errorCode_; }
+
+private:
+  uint32_t errorCode_;
 };
-class EFCreateError : public EStreamError {
+class EFOpenError : public EFileStreamError {
 public:
-  using EStreamError::EStreamError;
+  using EFileStreamError::EFileStreamError;
+};
+class EFCreateError : public EFileStreamError {
+public:
+  using EFileStreamError::EFileStreamError;
 };
 
 using platform::SeekOrigin;

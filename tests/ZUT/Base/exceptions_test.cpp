@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 TEST(OSError, MessageNamesTheCodeOrSaysThereIsNone) {
+  // The cause is the system's own text, whichever system runs the test (Wine's differs from
+  // Windows').
   EXPECT_EQ(EOSError(platform::ErrorAccessDenied, u" (x)").Message(),
-            u"System Error.  Code: 5.\r\nAccess is denied (x)");
+            u"System Error.  Code: 5.\r\n" + zut::SysErrorMessage(platform::ErrorAccessDenied) +
+                u" (x)");
   platform::SetLastError(0);
   try {
     RaiseLastOSError(u"ignored");

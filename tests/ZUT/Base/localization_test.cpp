@@ -1,6 +1,7 @@
 #include "ZUT/Base/code_page.h"
 #include "ZUT/Base/file_system.h"
 #include "ZUT/Base/localization.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 #include <filesystem>
@@ -77,7 +78,12 @@ TEST(LocalizationTest, LanguageInfo) {
 
 TEST(LocalizationTest, RelativeNamesAreTakenBelowTheLanguageFolder) {
   namespace fs = std::filesystem;
+#ifdef _WIN32
+  const fs::path langs = fs::path(platform::GetModuleFileName()).parent_path() / "Langs";
+#else
+  // The emulated machine's name for the program is not a Linux path.
   const fs::path langs = fs::read_symlink("/proc/self/exe").parent_path() / "Langs";
+#endif
   const std::string sub = "test-" + std::to_string(::getpid());
   struct Cleanup {
     fs::path langs, folder;

@@ -52,5 +52,13 @@ TEST(Streams, FileStreamRoundTripAndErrors) {
     // The cause is the system's own text for the error, whichever system runs the test.
     EXPECT_EQ(e.Message(), u"Cannot open file \"" + path + u"x\". " +
                                zut::SysErrorMessage(platform::ErrorFileNotFound));
+    // Kept with the exception: the system's last error does not survive the unwinding.
+    EXPECT_EQ(e.ErrorCode(), platform::ErrorFileNotFound);
+  }
+  try {
+    TFileStream nowhere(dir.Child("no folder/b.bin"), fmCreate);
+    FAIL();
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.ErrorCode(), platform::ErrorPathNotFound);
   }
 }
