@@ -97,8 +97,8 @@ int DefaultButton(HWND box) {
 
 void Answer(Watch& watch, HWND box) {
   HWND textControl = ::GetDlgItem(box, MessageTextId);
-  std::string line =
-      Utf8(WindowText(box)) + "|" + Utf8(textControl ? WindowText(textControl) : L"");
+  std::string line = OneLine(Utf8(WindowText(box))) + "|" +
+                     OneLine(Utf8(textControl ? WindowText(textControl) : L""));
   int pressed = 0;
   std::string how;
   if (watch.next < watch.answers.size()) {
