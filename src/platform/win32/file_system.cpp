@@ -23,7 +23,8 @@ using win32::FromWide;
 constexpr uint32_t SettableAttributes =
     FileAttributeReadOnly | FileAttributeHidden | FileAttributeSystem | FileAttributeArchive;
 
-void FillFindData(const WIN32_FIND_DATAW& found, FindData& data) {
+// WIN32_FIND_DATAW and WIN32_FILE_ATTRIBUTE_DATA name these fields alike.
+template <typename Found> void FillAttributeData(const Found& found, FileAttributeData& data) {
   data.attributes = found.dwFileAttributes;
   data.creationTime = win32::FromFileTime(found.ftCreationTime);
   data.lastAccessTime = win32::FromFileTime(found.ftLastAccessTime);
@@ -31,6 +32,10 @@ void FillFindData(const WIN32_FIND_DATAW& found, FindData& data) {
   data.size = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                   ? 0
                   : (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+}
+
+void FillFindData(const WIN32_FIND_DATAW& found, FindData& data) {
+  FillAttributeData(found, data);
   data.fileName = FromWide(found.cFileName);
   data.alternateFileName = FromWide(found.cAlternateFileName);
 }
@@ -56,13 +61,7 @@ bool GetFileAttributesEx(std::u16string_view path, FileAttributeData& data) {
   WIN32_FILE_ATTRIBUTE_DATA found{};
   if (!::GetFileAttributesExW(FilePath(path).c_str(), GetFileExInfoStandard, &found))
     return false;
-  data.attributes = found.dwFileAttributes;
-  data.creationTime = win32::FromFileTime(found.ftCreationTime);
-  data.lastAccessTime = win32::FromFileTime(found.ftLastAccessTime);
-  data.lastWriteTime = win32::FromFileTime(found.ftLastWriteTime);
-  data.size = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                  ? 0
-                  : (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+  FillAttributeData(found, data);
   return true;
 }
 
