@@ -86,11 +86,7 @@ UINT SyncMessage() {
 thread_local std::exception_ptr pendingException;
 
 void RaisePending() {
-  if (pendingException) {
-    std::exception_ptr exception = std::move(pendingException);
-    pendingException = nullptr;
-    std::rethrow_exception(exception);
-  }
+  win32::RaiseKeptException();
 }
 
 void ReportForeignException(std::exception_ptr exception) {
@@ -146,10 +142,7 @@ LRESULT CALLBACK SharedWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
   try {
     result = data->proc(window, message, wParam, lParam);
   } catch (...) {
-    if ((::InSendMessageEx(nullptr) & (ISMEX_SEND | ISMEX_REPLIED)) == ISMEX_SEND)
-      ReportForeignException(std::current_exception());
-    else
-      pendingException = std::current_exception();
+    win32::KeepProcedureException(std::current_exception());
   }
   return result;
 }
@@ -226,6 +219,25 @@ bool CollectHandles(std::span<Waitable* const> objects, std::vector<HANDLE>& han
 }
 
 } // namespace
+
+namespace win32 {
+
+void KeepProcedureException(std::exception_ptr exception) {
+  if ((::InSendMessageEx(nullptr) & (ISMEX_SEND | ISMEX_REPLIED)) == ISMEX_SEND)
+    ReportForeignException(exception);
+  else if (!pendingException)
+    pendingException = exception;
+}
+
+void RaiseKeptException() {
+  if (pendingException) {
+    std::exception_ptr exception = std::move(pendingException);
+    pendingException = nullptr;
+    std::rethrow_exception(exception);
+  }
+}
+
+} // namespace win32
 
 WindowHandle CreateWindow(std::u16string_view className, WindowKind kind, WindowProc proc) {
   std::wstring name = win32::Wide(className);

@@ -22,13 +22,17 @@
 #include <windows.h>
 // The SDK headers the backend needs beyond <windows.h>; here, so that the macros they define
 // are removed below as well.
+#include <commctrl.h>
 #include <cstdint>
+#include <exception>
 #include <lmcons.h>
 #include <objbase.h>
+#include <richedit.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <string>
 #include <string_view>
+#include <wincodec.h>
 #include <wincrypt.h>
 
 #undef CharLower
@@ -42,6 +46,7 @@
 #undef DefWindowProc
 #undef DeleteFile
 #undef DispatchMessage
+#undef DrawText
 #undef ExpandEnvironmentStrings
 #undef FindFirstFile
 #undef FindNextFile
@@ -128,6 +133,14 @@ template <typename Call> bool FillBuffer(std::u16string& out, Call call) {
     buffer.resize(length + 1);
   }
 }
+
+// C++ exceptions never cross a Windows frame. A window procedure hands the exception it caught
+// to KeepProcedureException; the function that entered Windows on this thread (GetMessage,
+// DispatchMessage, DestroyWindow, a window's Update or Close) raises it again through
+// RaiseKeptException once Windows has returned. An exception for a message sent from another
+// process cannot go back to its sender and is written to the standard error instead.
+void KeepProcedureException(std::exception_ptr exception);
+void RaiseKeptException();
 
 // FILETIME <-> the interface's 64-bit tick count.
 inline uint64_t FromFileTime(const FILETIME& time) {
