@@ -4,6 +4,7 @@
 #include "platform/win32/ui/native_controls.h"
 
 #include "platform/win32/ui/gdi_font.h"
+#include "platform/win32/ui/key_events.h"
 
 #include <mutex>
 #include <string>
@@ -13,17 +14,6 @@ namespace {
 
 COLORREF ToColorRef(ui::Color color) {
   return RGB(ui::RedOf(color), ui::GreenOf(color), ui::BlueOf(color));
-}
-
-uint8_t CurrentModifiers() {
-  uint8_t modifiers = 0;
-  if (::GetKeyState(VK_SHIFT) < 0)
-    modifiers |= ui::ModShift;
-  if (::GetKeyState(VK_CONTROL) < 0)
-    modifiers |= ui::ModControl;
-  if (::GetKeyState(VK_MENU) < 0)
-    modifiers |= ui::ModAlt;
-  return modifiers;
 }
 
 // The property that leads from a child window to its object (a property rather than
@@ -92,7 +82,7 @@ private:
       switch (message) {
       case WM_KEYDOWN:
         if (wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_ESCAPE) {
-          self->Navigate(wParam, lParam);
+          self->Navigate(message, wParam, lParam);
           return 0;
         }
         break;
@@ -104,7 +94,7 @@ private:
       case WM_SYSKEYDOWN:
         // Alt combinations are the form's access keys; Alt+F4 goes on to close the form.
         if (wParam != VK_F4) {
-          self->Navigate(wParam, lParam);
+          self->Navigate(message, wParam, lParam);
           return 0;
         }
         break;
@@ -134,15 +124,9 @@ private:
     return ::DefSubclassProc(hwnd, message, wParam, lParam);
   }
 
-  void Navigate(WPARAM key, LPARAM lParam) {
-    if (!Control().onNavigationKey)
-      return;
-    ui::KeyEvent event;
-    event.kind = ui::KeyEvent::Kind::Down;
-    event.virtualKey = uint16_t(key);
-    event.modifiers = CurrentModifiers();
-    event.repeat = (lParam & (LPARAM(1) << 30)) != 0;
-    Control().onNavigationKey(event);
+  void Navigate(UINT message, WPARAM key, LPARAM lParam) {
+    if (Control().onNavigationKey)
+      Control().onNavigationKey(KeyEventFromMessage(message, key, lParam));
   }
 };
 

@@ -28,6 +28,7 @@
 
 #include "platform/errors.h"
 #include "platform/win32/ui/bitmap_canvas.h"
+#include "platform/win32/ui/key_events.h"
 #include "platform/win32/ui/native_controls.h"
 #include "platform/win32/win_support.h"
 
@@ -83,17 +84,6 @@ constexpr DWORD WindowExStyle = 0;
 // DwmSetWindowAttribute's DWMWA_USE_IMMERSIVE_DARK_MODE, and its number before Windows 10 20H1.
 constexpr DWORD DarkModeAttribute = 20;
 constexpr DWORD DarkModeAttributeBefore20H1 = 19;
-
-uint8_t KeyModifiers() {
-  uint8_t modifiers = 0;
-  if (::GetKeyState(VK_SHIFT) < 0)
-    modifiers |= ModShift;
-  if (::GetKeyState(VK_CONTROL) < 0)
-    modifiers |= ModControl;
-  if (::GetKeyState(VK_MENU) < 0)
-    modifiers |= ModAlt;
-  return modifiers;
-}
 
 Point PointFromLParam(LPARAM lParam) {
   return {int(short(LOWORD(lParam))), int(short(HIWORD(lParam)))};
@@ -340,11 +330,11 @@ private:
       return true;
     case WM_KEYDOWN:
     case WM_KEYUP:
-      Key(message == WM_KEYDOWN, wParam, lParam);
+      events_.OnKey(win32::KeyEventFromMessage(message, wParam, lParam));
       return true;
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
-      Key(message == WM_SYSKEYDOWN, wParam, lParam);
+      events_.OnKey(win32::KeyEventFromMessage(message, wParam, lParam));
       // Alt+F4 closes and Alt+Space opens the system menu; other Alt keys are the form's access
       // keys and never enter the menu mode.
       return wParam != VK_F4 && wParam != VK_SPACE;
@@ -416,9 +406,7 @@ private:
       modifiers |= ModShift;
     if (keys & MK_CONTROL)
       modifiers |= ModControl;
-    if (::GetKeyState(VK_MENU) < 0)
-      modifiers |= ModAlt;
-    return modifiers;
+    return modifiers | (win32::CurrentModifiers() & ModAlt);
   }
 
   void Mouse(MouseEvent::Kind kind, MouseButton button, WPARAM keys, Point position) {
@@ -428,15 +416,6 @@ private:
     event.position = position;
     event.modifiers = MouseModifiers(keys);
     events_.OnMouse(event);
-  }
-
-  void Key(bool down, WPARAM key, LPARAM lParam) {
-    KeyEvent event;
-    event.kind = down ? KeyEvent::Kind::Down : KeyEvent::Kind::Up;
-    event.virtualKey = uint16_t(key);
-    event.modifiers = KeyModifiers();
-    event.repeat = down && (lParam & (LPARAM(1) << 30)) != 0;
-    events_.OnKey(event);
   }
 
   void Paint() {

@@ -161,6 +161,8 @@ TEST_F(UiContract, CyrillicTextIsMeasuredAndDrawnWithItsAlpha) {
   bigger.height = font.height * 2;
   EXPECT_GT(MeasureText(bigger, text).width, size.width);
   EXPECT_EQ(MeasureText(font, u"").width, 0);
+  // Real glyphs, not one box for every letter the face lacks.
+  EXPECT_GT(MeasureText(font, u"ш").width, MeasureText(font, u"г").width);
 
   // On a transparent image the glyphs carry alpha and the text's colour, inside the cell only.
   Image image(size.width + 20, size.height + 20);
