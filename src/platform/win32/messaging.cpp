@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
-#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -147,23 +146,6 @@ LRESULT CALLBACK SharedWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
   return result;
 }
 
-bool RegisterClassOnce(const std::wstring& className) {
-  static std::mutex mutex;
-  static std::set<std::wstring> registered;
-  std::lock_guard lock(mutex);
-  if (registered.count(className))
-    return true;
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = SharedWindowProc;
-  windowClass.hInstance = ::GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = className.c_str();
-  if (!::RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    return false;
-  registered.insert(className);
-  return true;
-}
-
 HWND CreateNativeWindow(const std::wstring& className, WindowKind kind, CreationSlot* slot) {
   HWND parent = kind == WindowKind::MessageOnly ? HWND_MESSAGE : nullptr;
   return ::CreateWindowExW(0, className.c_str(), nullptr,
@@ -241,7 +223,7 @@ void RaiseKeptException() {
 
 WindowHandle CreateWindow(std::u16string_view className, WindowKind kind, WindowProc proc) {
   std::wstring name = win32::Wide(className);
-  if (!RegisterClassOnce(name))
+  if (!win32::RegisterClassOnce(name, SharedWindowProc))
     return 0;
   CreationSlot slot{new WindowData{std::move(proc)}};
   HWND window = CreateNativeWindow(name, kind, &slot);

@@ -13,47 +13,9 @@
 namespace platform {
 namespace {
 
-// COM for the calling thread, for as long as a link call needs it. A thread that already
-// runs COM in the other apartment model keeps it; the link objects work in either.
-class ComScope {
-public:
-  ComScope() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result_))
-      ::CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-  bool Usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
-  HRESULT Result() const { return result_; }
-
-private:
-  HRESULT result_;
-};
-
-template <typename T> class ComPtr {
-public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (pointer_)
-      pointer_->Release();
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  T* operator->() const { return pointer_; }
-  T** Out() { return &pointer_; }
-  void** OutVoid() { return reinterpret_cast<void**>(&pointer_); }
-
-private:
-  T* pointer_ = nullptr;
-};
-
-// An HRESULT as a last-error code: the Win32 code it carries, or the HRESULT itself.
-bool FailWith(HRESULT result) {
-  ::SetLastError(HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result)
-                                                            : static_cast<DWORD>(result));
-  return false;
-}
+using win32::ComPtr;
+using win32::ComScope;
+using win32::FailWith;
 
 bool CreateLink(ComPtr<IShellLinkW>& link, ComPtr<IPersistFile>& file) {
   HRESULT result = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,

@@ -142,6 +142,55 @@ template <typename Call> bool FillBuffer(std::u16string& out, Call call) {
 void KeepProcedureException(std::exception_ptr exception);
 void RaiseKeptException();
 
+// Registers a window class of the module with that procedure and class style once per process.
+// False with ERROR_CLASS_ALREADY_EXISTS when the name is taken by a class of another procedure.
+bool RegisterClassOnce(const std::wstring& className, WNDPROC procedure, UINT style = 0,
+                       HICON icon = nullptr);
+
+// COM for the calling thread, for as long as a call needs it. A thread that already runs COM
+// in the other apartment model keeps it; the objects the backend uses work in either.
+class ComScope {
+public:
+  ComScope() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComScope() {
+    if (SUCCEEDED(result_))
+      ::CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+  bool Usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
+  HRESULT Result() const { return result_; }
+
+private:
+  HRESULT result_;
+};
+
+// Releases a COM interface when it leaves scope.
+template <typename T> class ComPtr {
+public:
+  ComPtr() = default;
+  ~ComPtr() {
+    if (pointer_)
+      pointer_->Release();
+  }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  T* operator->() const { return pointer_; }
+  T* Get() const { return pointer_; }
+  T** Out() { return &pointer_; }
+  void** OutVoid() { return reinterpret_cast<void**>(&pointer_); }
+
+private:
+  T* pointer_ = nullptr;
+};
+
+// An HRESULT as the last-error code (the Win32 code it carries, or the HRESULT itself); false.
+inline bool FailWith(HRESULT result) {
+  ::SetLastError(HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result)
+                                                            : static_cast<DWORD>(result));
+  return false;
+}
+
 // FILETIME <-> the interface's 64-bit tick count.
 inline uint64_t FromFileTime(const FILETIME& time) {
   return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;

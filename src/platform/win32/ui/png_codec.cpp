@@ -10,60 +10,30 @@
 namespace platform::ui {
 namespace {
 
-// COM for the calling thread for as long as the codec works; a thread that already has COM in
-// another apartment keeps it (WIC's objects are free-threaded).
-class ComScope {
-public:
-  ComScope() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result_))
-      ::CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
-private:
-  HRESULT result_;
-};
-
-// Releases a COM interface when it leaves scope.
-template <typename T> class ComPtr {
-public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (p_)
-      p_->Release();
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  T** Out() { return &p_; }
-  T* operator->() const { return p_; }
-  T* Get() const { return p_; }
-
-private:
-  T* p_ = nullptr;
-};
+using win32::ComPtr;
+using win32::ComScope;
 
 bool Fail(uint32_t error) {
   SetLastError(error);
   return false;
 }
 
-// The error an HRESULT stands for, as the last error.
-uint32_t ErrorOf(HRESULT result) {
-  if (HRESULT_FACILITY(result) == FACILITY_WIN32)
-    return HRESULT_CODE(result);
-  return result == E_OUTOFMEMORY ? uint32_t{ErrorNotEnoughMemory} : uint32_t(result);
-}
+// COM on the thread and WIC's factory, for one call.
+struct WicSession {
+  ComScope com;
+  ComPtr<IWICImagingFactory> factory;
 
-bool CreateFactory(ComPtr<IWICImagingFactory>& factory) {
-  HRESULT result =
-      ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                         IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out()));
-  if (FAILED(result))
-    return Fail(ErrorOf(result));
-  return true;
-}
+  bool Open() {
+    if (!com.Usable())
+      return win32::FailWith(com.Result());
+    HRESULT result = ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_IWICImagingFactory, factory.OutVoid());
+    return SUCCEEDED(result) || win32::FailWith(result);
+  }
+};
+
+// The most pixels an image may have: its bytes stay well within a 32-bit process's reach.
+constexpr uint64_t MaxPixels = uint64_t{1} << 26;
 
 constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -75,10 +45,10 @@ bool DecodePng(std::span<const uint8_t> data, Image& image) {
       std::memcmp(data.data(), PngSignature, sizeof(PngSignature)) != 0 ||
       data.size() > std::numeric_limits<DWORD>::max())
     return Fail(ErrorBadFormat);
-  ComScope com;
-  ComPtr<IWICImagingFactory> factory;
-  if (!CreateFactory(factory))
+  WicSession wic;
+  if (!wic.Open())
     return false;
+  IWICImagingFactory* factory = wic.factory.Get();
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapDecoder> decoder;
   ComPtr<IWICBitmapFrameDecode> frame;
@@ -89,9 +59,11 @@ bool DecodePng(std::span<const uint8_t> data, Image& image) {
       FAILED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.Out())) ||
       FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) ||
       FAILED(decoder->GetFrame(0, frame.Out())) || FAILED(frame->GetSize(&width, &height)) ||
-      width == 0 || height == 0 || width > 32768 || height > 32768 ||
+      width == 0 || height == 0 ||
       FAILED(::WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.Get(), converted.Out())))
     return Fail(ErrorBadFormat);
+  if (uint64_t{width} * height > MaxPixels)
+    return Fail(ErrorNotEnoughMemory);
   Image decoded(static_cast<int>(width), static_cast<int>(height));
   UINT stride = width * 4;
   if (FAILED(converted->CopyPixels(nullptr, stride, stride * height,
@@ -104,10 +76,10 @@ bool DecodePng(std::span<const uint8_t> data, Image& image) {
 bool EncodePng(const Image& image, std::vector<uint8_t>& png) {
   if (image.IsEmpty())
     return Fail(ErrorInvalidParameter);
-  ComScope com;
-  ComPtr<IWICImagingFactory> factory;
-  if (!CreateFactory(factory))
+  WicSession wic;
+  if (!wic.Open())
     return false;
+  IWICImagingFactory* factory = wic.factory.Get();
   // The encoder takes straight alpha.
   std::vector<uint32_t> straight(size_t(image.Width()) * image.Height());
   for (int y = 0; y < image.Height(); ++y)
@@ -147,7 +119,7 @@ bool EncodePng(const Image& image, std::vector<uint8_t>& png) {
   if (SUCCEEDED(result))
     result = memory->Stat(&stat, STATFLAG_NONAME);
   if (FAILED(result))
-    return Fail(ErrorOf(result));
+    return win32::FailWith(result);
   const auto* bytes = static_cast<const uint8_t*>(::GlobalLock(global));
   if (!bytes)
     return false;

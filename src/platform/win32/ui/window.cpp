@@ -32,9 +32,6 @@
 #include "platform/win32/ui/native_controls.h"
 #include "platform/win32/win_support.h"
 
-#include <mutex>
-#include <set>
-
 namespace platform::ui {
 namespace {
 
@@ -103,7 +100,9 @@ public:
 
   bool Create(const WindowOptions& options) {
     std::wstring className = win32::Wide(options.className);
-    if (!RegisterClassOnce(className))
+    HINSTANCE module = ::GetModuleHandleW(nullptr);
+    if (!win32::RegisterClassOnce(className, Proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                                  ::LoadIconW(module, MAKEINTRESOURCEW(1))))
       return false;
     HWND owner = reinterpret_cast<HWND>(options.owner);
     HWND hwnd =
@@ -321,6 +320,8 @@ private:
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = ::GetFocus();
         focusedChild_ = focus && ::IsChild(hwnd_, focus) ? focus : nullptr;
+      } else if (HIWORD(wParam)) {
+        // Activated while minimized: the focus waits for the restore.
       } else if (focusedChild_ && ::IsWindow(focusedChild_) && ::IsChild(hwnd_, focusedChild_)) {
         ::SetFocus(focusedChild_); // instead of the default, which focuses the window itself
       } else {
@@ -513,27 +514,6 @@ private:
       break;
     }
     return ::LoadCursorW(nullptr, name);
-  }
-
-  static bool RegisterClassOnce(const std::wstring& className) {
-    static std::mutex mutex;
-    static std::set<std::wstring> registered;
-    std::lock_guard lock(mutex);
-    if (registered.count(className))
-      return true;
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = Proc;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.hIcon = ::LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(1));
-    windowClass.lpszClassName = className.c_str();
-    // A class of that name registered elsewhere in the process would give the window another
-    // procedure: that fails with ERROR_CLASS_ALREADY_EXISTS.
-    if (!::RegisterClassExW(&windowClass))
-      return false;
-    registered.insert(className);
-    return true;
   }
 
   HWND hwnd_ = nullptr;
