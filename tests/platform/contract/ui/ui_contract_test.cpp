@@ -271,7 +271,8 @@ TEST_F(UiContract, WindowPaintsAndClosesWhenItsFormAgrees) {
   EXPECT_EQ(window->Caption(), u"Установка");
   window->SetCaption(u"Setup");
   EXPECT_EQ(window->Caption(), u"Setup");
-  EXPECT_GE(window->Ppi(), 96);
+  EXPECT_EQ(window->Ppi(), GetSystemPpi()); // one screen: the system's
+  EXPECT_FALSE(AppsUseDarkTheme());         // a fresh system is light
   EXPECT_EQ(window->ClientSize(),
             (Size{ScaleByPpi(200, window->Ppi()), ScaleByPpi(100, window->Ppi())}));
   EXPECT_FALSE(window->IsVisible());
