@@ -43,6 +43,7 @@ struct AccessibleNode {
   bool focused = false;
   bool focusable = false;
   bool isDefault = false; // the default button
+  bool expanded = false;  // a combo box whose list is dropped down
   CheckState checked = CheckState::NotCheckable;
   char16_t accessKey = 0; // the underlined letter, upper case; 0 for none
   // A list's items by their text, and the selected one (-1 for none).
