@@ -105,10 +105,9 @@ public:
                                   ::LoadIconW(module, MAKEINTRESOURCEW(1))))
       return false;
     HWND owner = reinterpret_cast<HWND>(options.owner);
-    HWND hwnd =
-        ::CreateWindowExW(WindowExStyle, className.c_str(), win32::Wide(options.caption).c_str(),
-                          WindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                          owner, nullptr, ::GetModuleHandleW(nullptr), this);
+    HWND hwnd = ::CreateWindowExW(
+        WindowExStyle, className.c_str(), win32::Wide(options.caption).c_str(), WindowStyle,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, module, this);
     if (!hwnd)
       return false;
     ppi_ = WindowPpi();
