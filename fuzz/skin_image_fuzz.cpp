@@ -22,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return 0;
     }
     for (uint32_t frame = 0; frame < image.FrameCount && frame < 4; ++frame) {
-      TRect r = zut::skin::FrameRect(image, frame);
+      zut::skin::Rect r = zut::skin::FrameRect(image, frame);
       FUZZ_CHECK(r.Left >= 0 && r.Top >= 0 && r.Right <= image.Width() &&
                  r.Bottom <= image.Height());
       for (const auto& cell : zut::skin::NineSliceCells(image, r, {0, 0, 37, 23}, 144))
-        FUZZ_CHECK(cell.Source.Left >= r.Left && cell.Source.Right <= r.Right);
+        FUZZ_CHECK(cell.Source.left >= r.left && cell.Source.right <= r.right);
     }
   }
   std::string written = WriteSkinImageSet(images);

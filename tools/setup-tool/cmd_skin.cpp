@@ -43,7 +43,8 @@ std::string ColorText(TAlphaColor color) {
     return "none";
   if (color == claDefault)
     return "default";
-  return AlphaOf(color) == 0xFF ? "#" + Hex(color & 0xFFFFFF, 6) : "#" + Hex(color, 8);
+  return platform::ui::AlphaOf(color) == 0xFF ? "#" + Hex(color & 0xFFFFFF, 6)
+                                              : "#" + Hex(color, 8);
 }
 
 std::string FontText(const TZUTResourceFont& font) {

@@ -1,9 +1,9 @@
 #include "skin_source.h"
 
-#include "ZUT/Base/scaling.h"
 #include "ZUT/Base/strings.h"
 #include "command.h"
 #include "package_input.h"
+#include "platform/ui/geometry.h"
 #include "png_file.h"
 
 #include <charconv>
@@ -142,8 +142,8 @@ std::pair<std::string, std::string> KeyValue(const std::string& word) {
 }
 
 TZUTMargins ScaleMargins(const TZUTMargins& m, int ppi) {
-  return {zut::ScaleByPpi(m.Left, ppi), zut::ScaleByPpi(m.Top, ppi), zut::ScaleByPpi(m.Right, ppi),
-          zut::ScaleByPpi(m.Bottom, ppi)};
+  return {platform::ui::ScaleByPpi(m.Left, ppi), platform::ui::ScaleByPpi(m.Top, ppi),
+          platform::ui::ScaleByPpi(m.Right, ppi), platform::ui::ScaleByPpi(m.Bottom, ppi)};
 }
 
 void ReadTexture(TZUTResourceTexture& texture, const std::vector<std::string>& values,
@@ -225,7 +225,7 @@ void ReadTexture(TZUTResourceTexture& texture, const std::vector<std::string>& v
     image.StretchMargins = ScaleMargins(stretch, ppi);
     image.ContentMargins = ScaleMargins(content, ppi);
     image.OuterMargins = ScaleMargins(outer, ppi);
-    image.FrameSpacing = zut::ScaleByPpi(spacing, ppi);
+    image.FrameSpacing = platform::ui::ScaleByPpi(spacing, ppi);
     try {
       image.SetPixels(png.width, png.height, std::move(png.argb));
     } catch (const Exception& error) {

@@ -1,6 +1,6 @@
 #include "toolkit/skin/resource.h"
 
-#include "ZUT/Base/scaling.h"
+#include "platform/ui/geometry.h"
 
 #include <algorithm>
 #include <array>
@@ -130,7 +130,7 @@ TAlphaColor TZUTResourceColor::ValueAt(int depth) const {
     value = own_ != claNull ? own_ : default_;
   if (opacity_ == 255 || value == claNull || value == claDefault)
     return value;
-  uint32_t alpha = (AlphaOf(value) * uint32_t(opacity_) + 127) / 255;
+  uint32_t alpha = (platform::ui::AlphaOf(value) * uint32_t(opacity_) + 127) / 255;
   return (value & 0x00FFFFFF) | (alpha << 24);
 }
 
@@ -204,7 +204,7 @@ int32_t TZUTResourceFont::Height() const {
 }
 
 int32_t TZUTResourceFont::ScaledHeight() const {
-  return zut::ScaleByPpi(Height(), Ppi());
+  return platform::ui::ScaleByPpi(Height(), Ppi());
 }
 
 uint8_t TZUTResourceFont::Style() const {
@@ -413,8 +413,8 @@ TZUTMargins TZUTResourceMargins::ValueAt(int depth) const {
 TZUTMargins TZUTResourceMargins::ScaledValue() const {
   TZUTMargins m = Value();
   int ppi = Ppi();
-  return {zut::ScaleByPpi(m.Left, ppi), zut::ScaleByPpi(m.Top, ppi), zut::ScaleByPpi(m.Right, ppi),
-          zut::ScaleByPpi(m.Bottom, ppi)};
+  return {platform::ui::ScaleByPpi(m.Left, ppi), platform::ui::ScaleByPpi(m.Top, ppi),
+          platform::ui::ScaleByPpi(m.Right, ppi), platform::ui::ScaleByPpi(m.Bottom, ppi)};
 }
 
 void TZUTResourceMargins::SetValue(const TZUTMargins& value) {
@@ -462,7 +462,7 @@ int32_t TZUTResourceInteger::ValueAt(int depth) const {
 }
 
 int32_t TZUTResourceInteger::ScaledValue() const {
-  return zut::ScaleByPpi(Value(), Ppi());
+  return platform::ui::ScaleByPpi(Value(), Ppi());
 }
 
 void TZUTResourceInteger::SetValue(int32_t value) {

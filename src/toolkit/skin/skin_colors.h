@@ -4,28 +4,24 @@
 // display text ("None", "Default", "FF2A2A2A").
 #pragma once
 
+#include "platform/ui/color.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-using TAlphaColor = uint32_t;
+// The UI layer's colour: ARGB with straight alpha.
+using TAlphaColor = platform::ui::Color;
 
 // No colour at all: fully transparent black.
-inline constexpr TAlphaColor claNull = 0;
+inline constexpr TAlphaColor claNull = platform::ui::ColorNone;
 // Not a colour a skin would ever store (fully transparent, so it would draw nothing), which
 // lets it stand for "use the system's colour for this part".
 inline constexpr TAlphaColor claDefault = 0x00FFFFFF;
 
 inline constexpr TAlphaColor claBlack = 0xFF000000;
 inline constexpr TAlphaColor claWhite = 0xFFFFFFFF;
-
-inline constexpr uint8_t AlphaOf(TAlphaColor color) {
-  return static_cast<uint8_t>(color >> 24);
-}
-inline constexpr TAlphaColor MakeAlphaColor(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
-  return (TAlphaColor(a) << 24) | (TAlphaColor(r) << 16) | (TAlphaColor(g) << 8) | b;
-}
 
 namespace zut::skin {
 

@@ -186,6 +186,16 @@ const std::vector<uint32_t>& TZUTSkinImage::Pixels() const {
   return pixels_;
 }
 
+const platform::ui::Image& TZUTSkinImage::AsImage() const {
+  if (image_.IsEmpty() && width_ > 0 && height_ > 0) {
+    const std::vector<uint32_t>& pixels = Pixels();
+    platform::ui::Image image(width_, height_);
+    std::copy(pixels.begin(), pixels.end(), image.Pixels());
+    image_ = std::move(image);
+  }
+  return image_;
+}
+
 void TZUTSkinImage::SetPixels(int32_t width, int32_t height, std::vector<uint32_t> straightArgb) {
   CheckSize(width, height);
   if (straightArgb.size() != size_t(width) * size_t(height))
@@ -197,6 +207,7 @@ void TZUTSkinImage::SetPixels(int32_t width, int32_t height, std::vector<uint32_
   pixels_ = std::move(straightArgb);
   compressed_.clear();
   decoded_ = true;
+  image_ = platform::ui::Image();
 }
 
 uint32_t TZUTSkinImage::FrameForState(uint32_t state) const {

@@ -33,6 +33,7 @@
 #pragma once
 
 #include "ZUT/Base/exceptions.h"
+#include "platform/ui/image.h"
 
 #include <cstdint>
 #include <string>
@@ -86,6 +87,8 @@ public:
   // raises EZUTSkinImageError when it does not inflate to exactly the image's size.
   const std::vector<uint32_t>& Pixels() const;
   bool PixelsDecoded() const { return decoded_; }
+  // The pixels as an image a canvas draws, made on first use and kept.
+  const platform::ui::Image& AsImage() const;
   // Takes straight (not premultiplied) ARGB pixels; raises for a size out of range.
   void SetPixels(int32_t width, int32_t height, std::vector<uint32_t> straightArgb);
 
@@ -118,6 +121,7 @@ private:
   std::string compressed_; // "bitz" data not yet inflated
   mutable std::vector<uint32_t> pixels_;
   mutable bool decoded_ = true;
+  mutable platform::ui::Image image_;
 };
 
 // The images of a texture's data, in stored order. Raises EZUTSkinImageError for damage.

@@ -1,20 +1,18 @@
 #include "toolkit/skin/texture_geometry.h"
 
-#include "ZUT/Base/scaling.h"
-
 #include <algorithm>
 
 namespace zut::skin {
 namespace {
 
-int32_t Width(const TRect& r) {
-  return r.Right - r.Left;
+int32_t Width(const Rect& r) {
+  return r.Width();
 }
-int32_t Height(const TRect& r) {
-  return r.Bottom - r.Top;
+int32_t Height(const Rect& r) {
+  return r.Height();
 }
 int32_t Scale(int32_t value, int ppi, int designPpi) {
-  return ppi == designPpi ? value : zut::MulDiv(value, ppi, designPpi);
+  return ppi == designPpi ? value : platform::ui::MulDiv(value, ppi, designPpi);
 }
 
 // Two margins that together exceed the room between them shrink in proportion.
@@ -28,7 +26,7 @@ void Fit(int32_t& first, int32_t& second, int32_t room) {
     return;
   }
   int32_t total = first + second;
-  first = zut::MulDiv(first, room, total);
+  first = platform::ui::MulDiv(first, room, total);
   second = room - first;
 }
 
@@ -50,7 +48,7 @@ int ChooseImage(const std::vector<TZUTSkinImage>& images, int ppi) {
   return best;
 }
 
-TRect FrameRect(const TZUTSkinImage& image, uint32_t frame) {
+Rect FrameRect(const TZUTSkinImage& image, uint32_t frame) {
   const int64_t count = image.FrameCount == 0 ? 1 : image.FrameCount;
   const bool vertical = image.FrameLayout == TZUTSkinFrameLayout::Vertical;
   const int64_t length = vertical ? image.Height() : image.Width();
@@ -59,11 +57,11 @@ TRect FrameRect(const TZUTSkinImage& image, uint32_t frame) {
     return {};
   const int32_t start = static_cast<int32_t>(int64_t(frame) * (size + image.FrameSpacing));
   const int32_t end = start + static_cast<int32_t>(size);
-  return vertical ? TRect{0, start, image.Width(), end} : TRect{start, 0, end, image.Height()};
+  return vertical ? Rect{0, start, image.Width(), end} : Rect{start, 0, end, image.Height()};
 }
 
-std::vector<TZUTNineSliceCell> NineSliceCells(const TZUTSkinImage& image, const TRect& source,
-                                              const TRect& dest, int ppi) {
+std::vector<TZUTNineSliceCell> NineSliceCells(const TZUTSkinImage& image, const Rect& source,
+                                              const Rect& dest, int ppi) {
   std::vector<TZUTNineSliceCell> cells;
   if (Width(source) <= 0 || Height(source) <= 0 || Width(dest) <= 0 || Height(dest) <= 0)
     return cells;
@@ -74,7 +72,7 @@ std::vector<TZUTNineSliceCell> NineSliceCells(const TZUTSkinImage& image, const 
   }
   if (image.DrawMode == TZUTSkinDrawMode::Centered) {
     int32_t w = Scale(Width(source), ppi, design), h = Scale(Height(source), ppi, design);
-    int32_t left = dest.Left + (Width(dest) - w) / 2, top = dest.Top + (Height(dest) - h) / 2;
+    int32_t left = dest.left + (Width(dest) - w) / 2, top = dest.top + (Height(dest) - h) / 2;
     cells.push_back({source, {left, top, left + w, top + h}, false});
     return cells;
   }
@@ -88,18 +86,18 @@ std::vector<TZUTNineSliceCell> NineSliceCells(const TZUTSkinImage& image, const 
   Fit(d.Left, d.Right, Width(dest));
   Fit(d.Top, d.Bottom, Height(dest));
 
-  const int32_t sx[4] = {source.Left, source.Left + s.Left, source.Right - s.Right, source.Right};
-  const int32_t sy[4] = {source.Top, source.Top + s.Top, source.Bottom - s.Bottom, source.Bottom};
-  const int32_t dx[4] = {dest.Left, dest.Left + d.Left, dest.Right - d.Right, dest.Right};
-  const int32_t dy[4] = {dest.Top, dest.Top + d.Top, dest.Bottom - d.Bottom, dest.Bottom};
+  const int32_t sx[4] = {source.left, source.left + s.Left, source.right - s.Right, source.right};
+  const int32_t sy[4] = {source.top, source.top + s.Top, source.bottom - s.Bottom, source.bottom};
+  const int32_t dx[4] = {dest.left, dest.left + d.Left, dest.right - d.Right, dest.right};
+  const int32_t dy[4] = {dest.top, dest.top + d.Top, dest.bottom - d.Bottom, dest.bottom};
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
       const bool centre = row == 1 && col == 1;
       const bool edge = !centre && (row == 1 || col == 1);
       if (centre && image.CenterFill == TZUTSkinFill::None)
         continue;
-      TRect src{sx[col], sy[row], sx[col + 1], sy[row + 1]};
-      TRect dst{dx[col], dy[row], dx[col + 1], dy[row + 1]};
+      Rect src{sx[col], sy[row], sx[col + 1], sy[row + 1]};
+      Rect dst{dx[col], dy[row], dx[col + 1], dy[row + 1]};
       if (Width(src) <= 0 || Height(src) <= 0 || Width(dst) <= 0 || Height(dst) <= 0)
         continue;
       bool tiled = centre ? image.CenterFill == TZUTSkinFill::Tile
@@ -109,13 +107,13 @@ std::vector<TZUTNineSliceCell> NineSliceCells(const TZUTSkinImage& image, const 
   return cells;
 }
 
-TRect ContentRect(const TZUTSkinImage& image, const TRect& dest, int ppi) {
+Rect ContentRect(const TZUTSkinImage& image, const Rect& dest, int ppi) {
   const int design = image.DesignPpi;
   const TZUTMargins& m = image.ContentMargins;
-  TRect r{dest.Left + Scale(m.Left, ppi, design), dest.Top + Scale(m.Top, ppi, design),
-          dest.Right - Scale(m.Right, ppi, design), dest.Bottom - Scale(m.Bottom, ppi, design)};
-  r.Right = std::max(r.Right, r.Left);
-  r.Bottom = std::max(r.Bottom, r.Top);
+  Rect r{dest.left + Scale(m.Left, ppi, design), dest.top + Scale(m.Top, ppi, design),
+         dest.right - Scale(m.Right, ppi, design), dest.bottom - Scale(m.Bottom, ppi, design)};
+  r.right = std::max(r.right, r.left);
+  r.bottom = std::max(r.bottom, r.top);
   return r;
 }
 
