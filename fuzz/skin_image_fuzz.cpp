@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (uint32_t frame = 0; frame < image.FrameCount && frame < 4; ++frame) {
       zut::skin::Rect r = zut::skin::FrameRect(image, frame);
-      FUZZ_CHECK(r.Left >= 0 && r.Top >= 0 && r.Right <= image.Width() &&
-                 r.Bottom <= image.Height());
+      FUZZ_CHECK(r.left >= 0 && r.top >= 0 && r.right <= image.Width() &&
+                 r.bottom <= image.Height());
       for (const auto& cell : zut::skin::NineSliceCells(image, r, {0, 0, 37, 23}, 144))
         FUZZ_CHECK(cell.Source.left >= r.left && cell.Source.right <= r.right);
     }
