@@ -292,6 +292,16 @@ std::vector<TZUTSkinImage> ReadSkinImageSet(std::string_view data) {
         image.ContentMargins = chunk.Rect();
         image.EdgeFill = FillFrom(chunk.U8());
         image.OuterMargins = chunk.Rect();
+        // Lengths beyond any image's size are damage; bounding them keeps every computation
+        // with them (scaled by up to 480 PPI) far from overflow.
+        auto fits = [](int32_t v) {
+          return v >= -TZUTSkinImage::MaxSide && v <= TZUTSkinImage::MaxSide;
+        };
+        for (const TZUTMargins* m :
+             {&image.StretchMargins, &image.ContentMargins, &image.OuterMargins})
+          if (!fits(m->Left) || !fits(m->Top) || !fits(m->Right) || !fits(m->Bottom) ||
+              !fits(image.FrameSpacing))
+            Fail(u"a layout length is out of range");
       } else if (id == "draw") {
         uint32_t flags = chunk.U32();
         uint32_t mode = (flags >> 1) & 3;

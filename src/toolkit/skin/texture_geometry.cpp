@@ -19,14 +19,14 @@ int32_t Scale(int32_t value, int ppi, int designPpi) {
 void Fit(int32_t& first, int32_t& second, int32_t room) {
   first = std::max(first, 0);
   second = std::max(second, 0);
-  if (first + second <= room)
+  const int64_t total = int64_t(first) + second;
+  if (total <= room)
     return;
   if (room <= 0) {
     first = second = 0;
     return;
   }
-  int32_t total = first + second;
-  first = platform::ui::MulDiv(first, room, total);
+  first = static_cast<int32_t>((int64_t(first) * room + total / 2) / total);
   second = room - first;
 }
 

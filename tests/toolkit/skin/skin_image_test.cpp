@@ -113,6 +113,10 @@ TEST(SkinImage, DamageIsAnError) {
       {"layout chunk too short", Container({goodBits, Chunk("layt", "\x00")})},
       {"unknown frame layout", Container({goodBits, Chunk("fram", "\x07" + Le32(1))})},
       {"NEXT without an image", Container({goodBits}) + "NEXTjunk"},
+      {"margins beyond any image",
+       Container({goodBits, Chunk("layt", std::string(1, '\0') + Le32(0) + Le32(2000000000) +
+                                              std::string(44, '\0') + Le32(0) + Le32(0) + Le32(0) +
+                                              std::string(1, '\0'))})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
