@@ -321,6 +321,12 @@ std::vector<TZUTSkinImage> ReadSkinImageSet(std::string_view data) {
       Fail(u"an image without pixels");
     if (image.FrameSpacing < 0)
       Fail(u"a negative frame spacing");
+    // A frame is at least one pixel of the strip; more frames than that are damage (and a
+    // count of billions would make every loop over the frames endless).
+    const int64_t strip =
+        image.FrameLayout == TZUTSkinFrameLayout::Vertical ? image.height_ : image.width_;
+    if (int64_t(image.FrameCount) > std::max<int64_t>(1, strip))
+      Fail(u"more frames than the image has pixels");
     images.push_back(std::move(image));
     if (c.Left() >= nextMarker.size() && data.substr(c.Position(), nextMarker.size()) == nextMarker)
       c.Take(nextMarker.size());

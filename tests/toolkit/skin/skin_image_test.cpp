@@ -112,6 +112,8 @@ TEST(SkinImage, DamageIsAnError) {
       {"too large", Container({Chunk("bits", Le32(0) + Le32(100000) + Le32(100000))})},
       {"layout chunk too short", Container({goodBits, Chunk("layt", "\x00")})},
       {"unknown frame layout", Container({goodBits, Chunk("fram", "\x07" + Le32(1))})},
+      {"more frames than pixels",
+       Container({goodBits, Chunk("fram", std::string(1, '\0') + Le32(2))})},
       {"NEXT without an image", Container({goodBits}) + "NEXTjunk"},
       {"margins beyond any image",
        Container({goodBits, Chunk("layt", std::string(1, '\0') + Le32(0) + Le32(2000000000) +
