@@ -99,7 +99,9 @@ TEST_F(SetupStart, AStubWithoutPackagesShowsTheResourceError) {
   fs::copy_file(Bin("setup-stub"), stub);
   auto boxes = Run(stub);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].fields[1].substr(0, 26), u"System Error.  Code: 1812.");
+  // The stub carries its skins, so it has resources, only not the packages (as a Windows stub
+  // has its manifest): the name is not found.
+  EXPECT_EQ(boxes[0].fields[1].substr(0, 26), u"System Error.  Code: 1814.");
   ExpectOneErrorBox(boxes, boxes[0].fields[1]);
 }
 

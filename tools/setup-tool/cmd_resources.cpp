@@ -17,10 +17,11 @@ namespace setup_tool {
 namespace {
 
 const char* const resourcesUsage =
-    "usage: setup-tool resources EXE [--extract NAME -o FILE]\n"
+    "usage: setup-tool resources EXE [--extract NAME -o FILE | --add NAME=FILE... -o OUT]\n"
     "Lists the resources attached to EXE (a Windows PE file or a Linux stub), one line each:\n"
     "type, size, name (\"#N\" for a number). With --extract writes the resource NAME (raw\n"
-    "data, name ignoring case) to FILE.\n";
+    "data, name ignoring case) to FILE. With --add writes OUT (which may be EXE) as a copy of\n"
+    "EXE with each FILE attached as the raw-data resource NAME, replacing one of that name.\n";
 
 struct Listed {
   std::u16string name;
@@ -78,6 +79,32 @@ void WriteExtracted(std::string_view data, const std::string& out) {
   }
 }
 
+// Writes `out` as `exe` with the files attached as raw-data resources.
+void AddResources(const std::string& exe,
+                  const std::vector<std::pair<std::string, std::string>>& adds,
+                  const std::string& out) {
+  std::vector<std::string> contents;
+  for (const auto& add : adds)
+    contents.push_back(ReadWholeFile(add.second));
+  if (ReadStubKind(exe) == StubKind::WindowsPe) {
+    std::vector<pe::PeResource> added;
+    for (size_t i = 0; i < adds.size(); ++i)
+      added.push_back(
+          {{platform::RtRcData, {}}, {0, Utf16(adds[i].first, "the name")}, 0, 0, contents[i]});
+    try {
+      pe::PeImage(ReadWholeFile(exe)).WriteWithResources(added, out, exe);
+    } catch (const pe::PeError& error) {
+      throw ToolError(exe + ": " + error.what());
+    }
+    return;
+  }
+  std::vector<platform::ResourceInput> inputs;
+  for (size_t i = 0; i < adds.size(); ++i)
+    inputs.push_back({Utf16(adds[i].first, "the name"), platform::RtRcData, contents[i]});
+  if (!platform::AppendResources(HostPath(exe), HostPath(out), inputs))
+    throw ToolError(out + ": " + Utf8(platform::SysErrorMessage(platform::GetLastError())));
+}
+
 } // namespace
 
 int CmdResources(const Args& args) {
@@ -87,10 +114,17 @@ int CmdResources(const Args& args) {
   }
   std::string exe, name, out;
   bool extract = false;
+  std::vector<std::pair<std::string, std::string>> adds;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& { return OptionValue(args, i); };
-    if (a == "--extract") {
+    if (a == "--add") {
+      const std::string& add = value();
+      size_t eq = add.find('=');
+      if (eq == 0 || eq == std::string::npos || eq + 1 == add.size())
+        throw UsageError("--add takes NAME=FILE");
+      adds.emplace_back(add.substr(0, eq), add.substr(eq + 1));
+    } else if (a == "--extract") {
       name = value();
       extract = true;
     } else if (a == "-o") {
@@ -105,8 +139,14 @@ int CmdResources(const Args& args) {
   }
   if (exe.empty())
     throw UsageError("missing EXE");
-  if (extract != !out.empty())
-    throw UsageError("--extract NAME and -o FILE go together");
+  if (extract && !adds.empty())
+    throw UsageError("--extract and --add do not go together");
+  if ((extract || !adds.empty()) != !out.empty())
+    throw UsageError("--extract NAME and --add NAME=FILE each need -o, and -o needs one of them");
+  if (!adds.empty()) {
+    AddResources(exe, adds, out);
+    return 0;
+  }
 
   // Both kinds are read into one listing; the PE image and the host mapping hold the bytes.
   std::unique_ptr<pe::PeImage> peImage;

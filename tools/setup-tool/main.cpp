@@ -18,6 +18,7 @@ const std::vector<Command> commands = {
     {"build", "build a setup executable from the stub and two package folders", CmdBuild},
     {"resources", "list or extract the resources attached to an executable", CmdResources},
     {"zip", "write a folder into a zip archive as the backup does", CmdZip},
+    {"skin", "build a skin collection from its source, or dump one", CmdSkin},
 };
 
 } // namespace

@@ -18,4 +18,9 @@ bool IsWin10OrLater() {
   return AtLeast(10, 0);
 }
 
+bool IsWin11OrLater() {
+  platform::OsVersion v = platform::GetOsVersion();
+  return v.major > 10 || (v.major == 10 && v.build >= 22000);
+}
+
 } // namespace zut

@@ -2,6 +2,7 @@
 
 #include "ZUT/Base/exceptions.h"
 #include "platform/messaging.h"
+#include "toolkit/skin/resource_collection.h"
 
 #include <algorithm>
 
@@ -49,6 +50,8 @@ TZUTForm::TZUTForm(const TFormOptions& options)
   ppi_ = window_->Ppi();
   dark_ = platform::ui::AppsUseDarkTheme();
   window_->SetDarkTitleBar(dark_);
+  // The skin follows the system's setting from the first form on.
+  TZUTRootResourceCollection::SetDarkMode(dark_);
   SetCaption(options.caption);
   PlaceAt({0, 0, window_->ClientSize().width, window_->ClientSize().height});
 }
@@ -475,6 +478,8 @@ void TZUTForm::OnDpiChanged(int ppi) {
 void TZUTForm::OnThemeChanged(bool dark) {
   dark_ = dark;
   window_->SetDarkTitleBar(dark);
+  // Reloads the default skin; every style re-resolves, and the repaint below shows it.
+  TZUTRootResourceCollection::SetDarkMode(dark);
   NotifyThemeChanged();
   if (onThemeChanged)
     onThemeChanged();

@@ -22,8 +22,11 @@ TEST(Shell, SpecialFoldersEndInADelimiterAndFallBackToTemp) {
 TEST(Shell, VersionTests) {
   struct Case {
     int windows;
-    bool win8, win10;
-  } cases[] = {{7, false, false}, {8, true, false}, {10, true, true}, {11, true, true}};
+    bool win8, win10, win11;
+  } cases[] = {{7, false, false, false},
+               {8, true, false, false},
+               {10, true, true, false},
+               {11, true, true, true}};
   for (const auto& k : cases) {
     platform::host::HostConfig config;
     config.windows = k.windows;
@@ -31,6 +34,7 @@ TEST(Shell, VersionTests) {
     TempMachine machine(true, config);
     EXPECT_EQ(zut::IsWin8OrLater(), k.win8) << k.windows;
     EXPECT_EQ(zut::IsWin10OrLater(), k.win10) << k.windows;
+    EXPECT_EQ(zut::IsWin11OrLater(), k.win11) << k.windows;
   }
 }
 
