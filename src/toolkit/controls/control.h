@@ -157,10 +157,13 @@ public:
   virtual platform::ui::Cursor CursorAt(Point) const { return platform::ui::Cursor::Arrow; }
   bool Hovered() const { return hovered_; }
 
+  // The control (or an ancestor) was put on a form.
+  virtual void OnAddedToForm(TZUTForm& form) { (void)form; }
   // After a PPI change or a theme change, before the repaint.
   virtual void OnScaleChanged() {}
   virtual void OnSkinChanged() {}
-  // The control moved or changed size (device bounds); native children follow here.
+  // The control or an ancestor moved or changed size (device bounds); native children follow
+  // here.
   virtual void OnBoundsChanged() {}
   // Visibility or enabling of this control or an ancestor changed.
   virtual void OnShowingChanged() {}
@@ -186,6 +189,8 @@ protected:
 private:
   friend class TZUTForm;
   void NotifyShowingChanged();
+  void NotifyAddedToForm(TZUTForm& form);
+  void NotifyMoved();
   void NotifyScaleChanged();
   void NotifyThemeChanged();
 

@@ -43,6 +43,9 @@ TZUTForm::TZUTForm(const TFormOptions& options)
   windowOptions.clientSize = options.clientSize;
   windowOptions.closeBox = options.closeBox;
   windowOptions.owner = options.owner;
+  windowOptions.popup = options.popup;
+  windowOptions.screenPosition = options.screenPosition;
+  windowOptions.centered = !options.popup;
   window_ = CurrentFactory()(windowOptions, *this);
   if (!window_)
     RaiseLastOSError();
@@ -198,6 +201,7 @@ void TZUTForm::FocusAfter(uint64_t serial) {
 }
 
 void TZUTForm::ControlAdded(TZUTControl& control) {
+  control.NotifyAddedToForm(*this);
   LayoutChildren();
   control.NotifyScaleChanged();
   control.Invalidate();
@@ -479,6 +483,16 @@ void TZUTForm::OnThemeChanged(bool dark) {
   if (onThemeChanged)
     onThemeChanged();
   InvalidateAll();
+}
+
+void TZUTForm::DeferDelete(std::unique_ptr<TZUTForm> form) {
+  deferred_.push_back(std::move(form));
+  if (deferTimer_ == 0)
+    deferTimer_ = SetTimer(0, [this] {
+      KillTimer(deferTimer_);
+      deferTimer_ = 0;
+      deferred_.clear();
+    });
 }
 
 uint32_t TZUTForm::SetTimer(uint32_t intervalMs, std::function<void()> fn) {

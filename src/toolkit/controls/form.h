@@ -25,6 +25,9 @@ struct TFormOptions {
   Size clientSize{640, 480}; // at 96 PPI
   bool closeBox = true;
   platform::WindowHandle owner = 0;
+  // A drop-down popup at a screen position (no caption, not activated).
+  bool popup = false;
+  Point screenPosition;
 };
 
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
@@ -92,6 +95,9 @@ public:
   void InvalidateRect(const Rect& rect);
   void InvalidateAll();
 
+  // Destroys a form (a popup closing from its own handler) once the current message is done.
+  void DeferDelete(std::unique_ptr<TZUTForm> form);
+
   // --- Timers -----------------------------------------------------------------------------
   // Calls fn every intervalMs on the main thread until KillTimer; returns the timer's id.
   uint32_t SetTimer(uint32_t intervalMs, std::function<void()> fn);
@@ -154,6 +160,8 @@ private:
   bool active_ = false;
   bool dark_ = false;
   uint64_t lostFocusSerial_ = 0;
+  std::vector<std::unique_ptr<TZUTForm>> deferred_;
+  uint32_t deferTimer_ = 0;
   platform::ui::Color backgroundColor_ = platform::ui::ColorNone;
 };
 
