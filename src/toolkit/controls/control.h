@@ -120,6 +120,10 @@ public:
   // Enabled itself and every ancestor.
   bool IsEffectivelyEnabled() const;
 
+  // Shown in a popup when the pointer rests on the control.
+  void SetHint(std::u16string hint) { hint_ = std::move(hint); }
+  const std::u16string& Hint() const { return hint_; }
+
   void SetCaption(std::u16string caption);
   const std::u16string& Caption() const { return caption_; }
   // The caption without access-key markers, and its key.
@@ -198,6 +202,7 @@ private:
   std::vector<std::unique_ptr<TZUTControl>> children_;
   std::u16string name_;
   std::u16string caption_;
+  std::u16string hint_;
   uint64_t serial_;
   Rect design_;
   // The parent's design client size when this control was placed: right and bottom anchors keep

@@ -2,6 +2,7 @@
 
 #include "ZUT/Base/exceptions.h"
 #include "platform/messaging.h"
+#include "toolkit/controls/hint.h"
 
 #include <algorithm>
 
@@ -61,6 +62,9 @@ TZUTForm::~TZUTForm() {
   while (!Children().empty())
     RemoveChild(*Children().back());
   focused_ = captured_ = hovered_ = defaultButton_ = cancelButton_ = nullptr;
+  // Owned popups go before their owner.
+  hintWindow_.reset();
+  deferred_.clear();
   for (auto& [id, fn] : timers_)
     if (!closed_)
       window_->KillTimer(id);
@@ -323,15 +327,43 @@ TZUTControl* TZUTForm::HitTest(TZUTControl& control, Point formPoint) {
 void TZUTForm::UpdateHover(TZUTControl* target) {
   if (target == hovered_)
     return;
+  HideHint();
   TZUTControl* previous = hovered_;
   hovered_ = target;
+  // A hint appears when the pointer has rested half a second, as the system's default delay.
+  if (target != nullptr && !target->Hint().empty())
+    hintTimer_ = SetTimer(500, [this] { ShowHint(); });
   if (previous != nullptr)
     previous->SetHovered(false);
   if (target != nullptr)
     target->SetHovered(true);
 }
 
+void TZUTForm::ShowHint() {
+  KillTimer(hintTimer_);
+  hintTimer_ = 0;
+  if (hovered_ == nullptr || hovered_->Hint().empty() || closed_)
+    return;
+  // Below the pointer, clear of the cursor's arrow.
+  Point screen = window_->ClientToScreen({lastMouse_.x, lastMouse_.y + Scale(20)});
+  hintWindow_ = std::make_unique<TZUTHintWindow>(hovered_->Hint(), screen, window_->Handle(), ppi_,
+                                                 *measurer_);
+  hintWindow_->Show();
+}
+
+void TZUTForm::HideHint() {
+  if (hintTimer_ != 0) {
+    KillTimer(hintTimer_);
+    hintTimer_ = 0;
+  }
+  if (hintWindow_)
+    DeferDelete(std::move(hintWindow_));
+}
+
 void TZUTForm::OnMouse(const MouseEvent& event) {
+  lastMouse_ = event.position;
+  if (event.kind != MouseEvent::Kind::Move)
+    HideHint();
   auto local = [&event](TZUTControl& c) {
     MouseEvent e = event;
     Rect screen = c.ScreenBounds();
@@ -407,6 +439,7 @@ TZUTControl* TZUTForm::FindAccessKey(TZUTControl& control, char16_t key) {
 }
 
 void TZUTForm::OnKey(const KeyEvent& event) {
+  HideHint();
   if (IsModifierKey(event.virtualKey))
     return;
   if (event.kind == KeyEvent::Kind::Up) {

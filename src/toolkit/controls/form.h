@@ -77,6 +77,8 @@ public:
 
   // --- Focus and navigation ---------------------------------------------------------------
   TZUTControl* FocusedControl() const { return focused_; }
+  // The hint popup on show, or null.
+  TZUTForm* HintWindow() const { return hintWindow_.get(); }
   // False when the control cannot take the focus now.
   bool FocusControl(TZUTControl* control);
   // The focusable controls in tab order (depth-first, children in their order).
@@ -139,6 +141,8 @@ private:
   TZUTControl* HitTest(TZUTControl& control, Point formPoint);
   TZUTControl* FindAccessKey(TZUTControl& control, char16_t key);
   void UpdateHover(TZUTControl* target);
+  void ShowHint();
+  void HideHint();
   // Moves the focus on when the focused control can no longer have it.
   void RevalidateFocus();
   void FocusAfter(uint64_t serial);
@@ -161,6 +165,9 @@ private:
   bool dark_ = false;
   uint64_t lostFocusSerial_ = 0;
   std::vector<std::unique_ptr<TZUTForm>> deferred_;
+  std::unique_ptr<TZUTForm> hintWindow_;
+  uint32_t hintTimer_ = 0;
+  Point lastMouse_;
   uint32_t deferTimer_ = 0;
   platform::ui::Color backgroundColor_ = platform::ui::ColorNone;
 };
