@@ -81,6 +81,9 @@ public:
   platform::WindowHandle Handle() const override { return 0; }
   int Ppi() const override { return ppi_; }
   platform::ui::Size ClientSize() const override { return client_; }
+  platform::ui::Point ClientToScreen(platform::ui::Point p) const override {
+    return {p.x + screenOrigin.x, p.y + screenOrigin.y};
+  }
   void SetClientSize(platform::ui::Size size) override { client_ = size; }
   void SetCaption(std::u16string_view caption) override { caption_ = caption; }
   std::u16string Caption() const override { return caption_; }
@@ -140,6 +143,7 @@ public:
   bool captured = false;
   bool darkTitleBar = false;
   bool destroyed = false;
+  platform::ui::Point screenOrigin{100, 100};
 
 private:
   platform::ui::WindowEvents& events_;

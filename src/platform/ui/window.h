@@ -63,6 +63,10 @@ struct WindowOptions {
   bool centered = true;      // on the work area (of the owner's monitor when owned)
   bool closeBox = true;      // the system menu's close item and the caption's close button
   WindowHandle owner = 0;    // owned windows stay above their owner (dialogs)
+  // A popup (a drop-down list): no caption or border, not activated when shown (the keyboard
+  // stays with the owner), placed at screenPosition.
+  bool popup = false;
+  Point screenPosition;
 };
 
 class Window {
@@ -77,6 +81,8 @@ public:
   virtual int Ppi() const = 0;
   virtual Size ClientSize() const = 0;       // device pixels
   virtual void SetClientSize(Size size) = 0; // device pixels
+  // A point of the client area in screen coordinates (where a popup below a control goes).
+  virtual Point ClientToScreen(Point client) const = 0;
   virtual void SetCaption(std::u16string_view caption) = 0;
   virtual std::u16string Caption() const = 0;
   virtual void Show(bool visible) = 0;

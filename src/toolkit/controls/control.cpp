@@ -150,7 +150,7 @@ void TZUTControl::SetDeviceBounds(const Rect& bounds) {
   bounds_ = bounds;
   if (moved) {
     Invalidate();
-    OnBoundsChanged();
+    NotifyMoved();
   }
   LayoutChildren();
 }
@@ -271,6 +271,19 @@ void TZUTControl::NotifyShowingChanged() {
   OnShowingChanged();
   for (auto& child : children_)
     child->NotifyShowingChanged();
+}
+
+void TZUTControl::NotifyMoved() {
+  // Descendants keep their place in this control but move on the form: native children follow.
+  OnBoundsChanged();
+  for (auto& child : children_)
+    child->NotifyMoved();
+}
+
+void TZUTControl::NotifyAddedToForm(TZUTForm& form) {
+  OnAddedToForm(form);
+  for (auto& child : children_)
+    child->NotifyAddedToForm(form);
 }
 
 void TZUTControl::NotifyScaleChanged() {

@@ -120,6 +120,10 @@ public:
   // Enabled itself and every ancestor.
   bool IsEffectivelyEnabled() const;
 
+  // Shown in a popup when the pointer rests on the control.
+  void SetHint(std::u16string hint) { hint_ = std::move(hint); }
+  const std::u16string& Hint() const { return hint_; }
+
   void SetCaption(std::u16string caption);
   const std::u16string& Caption() const { return caption_; }
   // The caption without access-key markers, and its key.
@@ -157,10 +161,13 @@ public:
   virtual platform::ui::Cursor CursorAt(Point) const { return platform::ui::Cursor::Arrow; }
   bool Hovered() const { return hovered_; }
 
+  // The control (or an ancestor) was put on a form.
+  virtual void OnAddedToForm(TZUTForm& form) { (void)form; }
   // After a PPI change or a theme change, before the repaint.
   virtual void OnScaleChanged() {}
   virtual void OnSkinChanged() {}
-  // The control moved or changed size (device bounds); native children follow here.
+  // The control or an ancestor moved or changed size (device bounds); native children follow
+  // here.
   virtual void OnBoundsChanged() {}
   // Visibility or enabling of this control or an ancestor changed.
   virtual void OnShowingChanged() {}
@@ -186,6 +193,8 @@ protected:
 private:
   friend class TZUTForm;
   void NotifyShowingChanged();
+  void NotifyAddedToForm(TZUTForm& form);
+  void NotifyMoved();
   void NotifyScaleChanged();
   void NotifyThemeChanged();
 
@@ -193,6 +202,7 @@ private:
   std::vector<std::unique_ptr<TZUTControl>> children_;
   std::u16string name_;
   std::u16string caption_;
+  std::u16string hint_;
   uint64_t serial_;
   Rect design_;
   // The parent's design client size when this control was placed: right and bottom anchors keep

@@ -2,6 +2,7 @@
 
 #include "ZUT/Base/exceptions.h"
 #include "platform/messaging.h"
+#include "toolkit/controls/hint.h"
 #include "toolkit/skin/resource_collection.h"
 
 #include <algorithm>
@@ -44,6 +45,9 @@ TZUTForm::TZUTForm(const TFormOptions& options)
   windowOptions.clientSize = options.clientSize;
   windowOptions.closeBox = options.closeBox;
   windowOptions.owner = options.owner;
+  windowOptions.popup = options.popup;
+  windowOptions.screenPosition = options.screenPosition;
+  windowOptions.centered = !options.popup;
   window_ = CurrentFactory()(windowOptions, *this);
   if (!window_)
     RaiseLastOSError();
@@ -61,6 +65,9 @@ TZUTForm::~TZUTForm() {
   while (!Children().empty())
     RemoveChild(*Children().back());
   focused_ = captured_ = hovered_ = defaultButton_ = cancelButton_ = nullptr;
+  // Owned popups go before their owner.
+  hintWindow_.reset();
+  deferred_.clear();
   for (auto& [id, fn] : timers_)
     if (!closed_)
       window_->KillTimer(id);
@@ -201,6 +208,7 @@ void TZUTForm::FocusAfter(uint64_t serial) {
 }
 
 void TZUTForm::ControlAdded(TZUTControl& control) {
+  control.NotifyAddedToForm(*this);
   LayoutChildren();
   control.NotifyScaleChanged();
   control.Invalidate();
@@ -322,15 +330,43 @@ TZUTControl* TZUTForm::HitTest(TZUTControl& control, Point formPoint) {
 void TZUTForm::UpdateHover(TZUTControl* target) {
   if (target == hovered_)
     return;
+  HideHint();
   TZUTControl* previous = hovered_;
   hovered_ = target;
+  // A hint appears when the pointer has rested half a second, as the system's default delay.
+  if (target != nullptr && !target->Hint().empty())
+    hintTimer_ = SetTimer(500, [this] { ShowHint(); });
   if (previous != nullptr)
     previous->SetHovered(false);
   if (target != nullptr)
     target->SetHovered(true);
 }
 
+void TZUTForm::ShowHint() {
+  KillTimer(hintTimer_);
+  hintTimer_ = 0;
+  if (hovered_ == nullptr || hovered_->Hint().empty() || closed_)
+    return;
+  // Below the pointer, clear of the cursor's arrow.
+  Point screen = window_->ClientToScreen({lastMouse_.x, lastMouse_.y + Scale(20)});
+  hintWindow_ = std::make_unique<TZUTHintWindow>(hovered_->Hint(), screen, window_->Handle(), ppi_,
+                                                 *measurer_);
+  hintWindow_->Show();
+}
+
+void TZUTForm::HideHint() {
+  if (hintTimer_ != 0) {
+    KillTimer(hintTimer_);
+    hintTimer_ = 0;
+  }
+  if (hintWindow_)
+    DeferDelete(std::move(hintWindow_));
+}
+
 void TZUTForm::OnMouse(const MouseEvent& event) {
+  lastMouse_ = event.position;
+  if (event.kind != MouseEvent::Kind::Move)
+    HideHint();
   auto local = [&event](TZUTControl& c) {
     MouseEvent e = event;
     Rect screen = c.ScreenBounds();
@@ -406,6 +442,7 @@ TZUTControl* TZUTForm::FindAccessKey(TZUTControl& control, char16_t key) {
 }
 
 void TZUTForm::OnKey(const KeyEvent& event) {
+  HideHint();
   if (IsModifierKey(event.virtualKey))
     return;
   if (event.kind == KeyEvent::Kind::Up) {
@@ -484,6 +521,16 @@ void TZUTForm::OnThemeChanged(bool dark) {
   if (onThemeChanged)
     onThemeChanged();
   InvalidateAll();
+}
+
+void TZUTForm::DeferDelete(std::unique_ptr<TZUTForm> form) {
+  deferred_.push_back(std::move(form));
+  if (deferTimer_ == 0)
+    deferTimer_ = SetTimer(0, [this] {
+      KillTimer(deferTimer_);
+      deferTimer_ = 0;
+      deferred_.clear();
+    });
 }
 
 uint32_t TZUTForm::SetTimer(uint32_t intervalMs, std::function<void()> fn) {

@@ -25,6 +25,9 @@ struct TFormOptions {
   Size clientSize{640, 480}; // at 96 PPI
   bool closeBox = true;
   platform::WindowHandle owner = 0;
+  // A drop-down popup at a screen position (no caption, not activated).
+  bool popup = false;
+  Point screenPosition;
 };
 
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
@@ -74,6 +77,8 @@ public:
 
   // --- Focus and navigation ---------------------------------------------------------------
   TZUTControl* FocusedControl() const { return focused_; }
+  // The hint popup on show, or null.
+  TZUTForm* HintWindow() const { return hintWindow_.get(); }
   // False when the control cannot take the focus now.
   bool FocusControl(TZUTControl* control);
   // The focusable controls in tab order (depth-first, children in their order).
@@ -91,6 +96,9 @@ public:
   bool DarkTheme() const { return dark_; }
   void InvalidateRect(const Rect& rect);
   void InvalidateAll();
+
+  // Destroys a form (a popup closing from its own handler) once the current message is done.
+  void DeferDelete(std::unique_ptr<TZUTForm> form);
 
   // --- Timers -----------------------------------------------------------------------------
   // Calls fn every intervalMs on the main thread until KillTimer; returns the timer's id.
@@ -133,6 +141,8 @@ private:
   TZUTControl* HitTest(TZUTControl& control, Point formPoint);
   TZUTControl* FindAccessKey(TZUTControl& control, char16_t key);
   void UpdateHover(TZUTControl* target);
+  void ShowHint();
+  void HideHint();
   // Moves the focus on when the focused control can no longer have it.
   void RevalidateFocus();
   void FocusAfter(uint64_t serial);
@@ -154,6 +164,11 @@ private:
   bool active_ = false;
   bool dark_ = false;
   uint64_t lostFocusSerial_ = 0;
+  std::vector<std::unique_ptr<TZUTForm>> deferred_;
+  std::unique_ptr<TZUTForm> hintWindow_;
+  uint32_t hintTimer_ = 0;
+  Point lastMouse_;
+  uint32_t deferTimer_ = 0;
   platform::ui::Color backgroundColor_ = platform::ui::ColorNone;
 };
 
