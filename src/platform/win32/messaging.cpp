@@ -202,12 +202,16 @@ LRESULT CALLBACK SharedWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     auto* call = reinterpret_cast<SentCall*>(lParam);
     call->delivered = true;
     try {
-      call->result = data->proc(window, call->message, call->wParam, call->lParam);
+      call->result = data->proc ? data->proc(window, call->message, call->wParam, call->lParam)
+                                : DefWindowProc(window, call->message, call->wParam, call->lParam);
     } catch (...) {
       call->exception = std::current_exception();
     }
     return 0;
   }
+  // A window made without a procedure takes the default handling of everything.
+  if (!data->proc)
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
   LRESULT result = 0;
   try {
     result = data->proc(window, message, wParam, lParam);
@@ -325,7 +329,15 @@ LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LPar
 }
 
 WindowHandle FindWindow(std::u16string_view className) {
-  return reinterpret_cast<WindowHandle>(::FindWindowW(win32::Wide(className).c_str(), nullptr));
+  // Windows never finds a message-only window this way; Wine does, so the search skips any
+  // window whose parent is not the desktop.
+  const std::wstring name = win32::Wide(className);
+  const HWND desktop = ::GetDesktopWindow();
+  HWND window = nullptr;
+  while ((window = ::FindWindowExW(nullptr, window, name.c_str(), nullptr)))
+    if (::GetAncestor(window, GA_PARENT) == desktop)
+      return reinterpret_cast<WindowHandle>(window);
+  return 0;
 }
 
 uint32_t GetWindowThreadProcessId(WindowHandle window, uint32_t* processId) {
