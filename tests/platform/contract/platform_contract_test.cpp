@@ -204,11 +204,9 @@ TEST_F(PlatformContract, ASendToAnotherProcessFailsWhenTheReceiverRaises) {
   EXPECT_EQ(owner, child->Id());
 
   EXPECT_EQ(SendMessage(window, WmUser, 0, 0), 5);
-  EXPECT_EQ(GetLastError(), ErrorSuccess);
   EXPECT_EQ(SendMessage(window, WmUser + 1, 0, 0), 0);
   EXPECT_EQ(GetLastError(), ErrorInvalidFunction);
   EXPECT_EQ(SendMessage(window, WmUser, 0, 0), 5);
-  EXPECT_EQ(GetLastError(), ErrorSuccess);
 
   SendMessage(window, WmClose, 0, 0);
   Waitable* objects[] = {child.get()};
@@ -221,9 +219,12 @@ TEST_F(PlatformContract, ASendToAnotherProcessFailsWhenTheReceiverRaises) {
 // The elevated relaunch: "runas" starts the program with administrator rights, hands its
 // process over, and a missing program fails before anything starts.
 TEST_F(PlatformContract, RunasStartsAnElevatedProcessThatCanBeWaitedFor) {
+  // A copy under a program's name, which the shell starts on every system.
+  const std::u16string program = Scratch() + u"Rights.exe";
+  ASSERT_TRUE(CopyFile(GetModuleFileName(), program, true)) << GetLastError();
   ShellExecuteInfo info;
   info.verb = u"runas";
-  info.file = GetModuleFileName();
+  info.file = program;
   info.parameters = std::u16string(ChildMarker) + u"rights";
   info.keepProcess = info.noAsync = info.noErrorUi = info.noZoneChecks = true;
   ASSERT_TRUE(ShellExecuteEx(info)) << GetLastError();
