@@ -5,22 +5,30 @@
 # product package's own LZMA1 stream: a tar.xz would let xz copy the incompressible parts
 # as stored LZMA2 chunks, which the package format does not have.
 #
-#   bench/install_vs_xz.sh [--quick] [BIN-DIR]
+#   bench/install_vs_xz.sh [--quick] [--wine WIN32-BIN-DIR] [BIN-DIR]
 #
 # The product is the demo product grown to 200 MiB in 2,000 files (--quick: 8 MiB, for a
 # smoke run). BIN-DIR holds setup-tool and setup-stub (default: build-bench/bin, then
 # build/bin). Ratio: install / (xz -d + cp -r), in wall seconds (the install is mostly
 # waiting for the disk) and CPU seconds; target at most 1.3. Peak memory target: 1.1 x
 # payload + 32 MiB.
+#
+# With --wine, the same product is also built into the Windows stub of WIN32-BIN-DIR
+# (make win32) and installed silently under Wine, in a fresh prefix prepared beforehand
+# (tests/win32/wine_prefix.py); its wall time is reported against the same bound, with no
+# target: most of it is Wine's file layer, not ours.
 set -euo pipefail
 
 size_mib=200
 files=2000
-if [ "${1:-}" = "--quick" ]; then
-  size_mib=8
-  files=300
-  shift
-fi
+wine_bin=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+  --quick) size_mib=8; files=300; shift ;;
+  --wine) wine_bin="$2"; shift 2 ;;
+  *) break ;;
+  esac
+done
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${1:-}"
 if [ -z "$bin" ]; then
@@ -66,6 +74,30 @@ ours_wall=$wall ours_cpu=$cpu ours_peak=$peak_kib
 installed="$SETUP_HOST_ROOT/drive_c/Bench"
 [ -f "$installed/Uninstall.dat" ] || { echo "install_vs_xz: the install left no Uninstall.dat" >&2; exit 1; }
 
+# The Windows build of the same setup under Wine, timed from the start of the setup to its
+# end (which waits for its elevated copy); preparing the prefix is not part of it.
+wine_wall=""
+if [ -n "$wine_bin" ]; then
+  [ -f "$wine_bin/setup-stub.exe" ] ||
+    { echo "install_vs_xz: no $wine_bin/setup-stub.exe: run make win32" >&2; exit 2; }
+  command -v wine >/dev/null || { echo "install_vs_xz: wine is missing (scripts/install-win32-deps)" >&2; exit 2; }
+  "$bin/setup-tool" build --setup "$work/demo/setup" --product "$work/demo/product" \
+    --stub "$wine_bin/setup-stub.exe" -o "$work/KOVA-Setup-win32.exe" >/dev/null
+  (
+    export WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    unset DISPLAY WAYLAND_DISPLAY
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    python3 "$root/tests/win32/wine_prefix.py" init "$WINEPREFIX" >/dev/null
+    sync
+    measure wine "$work/KOVA-Setup-win32.exe" '/AUTO=C:\Bench' /SILENT
+    [ -f "$WINEPREFIX/drive_c/Bench/Uninstall.dat" ] ||
+      { echo "install_vs_xz: the install under Wine left no Uninstall.dat" >&2; exit 1; }
+    echo "$wall" >"$work/wine-wall"
+  )
+  wine_wall=$(cat "$work/wine-wall")
+  rm -rf "$work/wine"
+fi
+
 # The lower bound: decompress the same payload, copy the same tree. The payload is the
 # product package's own raw LZMA1 stream (unscrambled, without its properties header, which
 # xz takes as options), so that the bound decodes exactly what the install decodes.
@@ -99,5 +131,6 @@ printf 'payload %d MiB in %d files\n' $((payload_kib / 1024)) "$file_count"
 printf '%-12s %9s %9s %9s\n' "" wall_s cpu_s peak_MiB
 printf '%-12s %9s %9s %9d %s\n' install "$ours_wall" "$ours_cpu" $((ours_peak / 1024)) "$verdict"
 printf '%-12s %9s %9s\n' "xz -d+cp -r" "$bound_wall" "$bound_cpu"
+[ -z "$wine_wall" ] || printf '%-12s %9s\n' "wine-install" "$wine_wall"
 printf '%-12s %9s %9s   (target 1.3)\n' ratio "$(ratio "$ours_wall" "$bound_wall")" \
   "$(ratio "$ours_cpu" "$bound_cpu")"

@@ -45,16 +45,13 @@ public:
   // ErrorResourceNameNotFound.
   bool Find(std::u16string_view name, uint16_t type, const void*& data, uint64_t& size) const;
   const std::vector<ResourceEntry>& Entries() const { return entries_; }
-  // The program's own bytes, without the resources.
-  std::string_view ExecutableBytes() const {
-    return {reinterpret_cast<const char*>(base_), static_cast<size_t>(executableEnd_)};
-  }
 
 private:
   ResourceImage() = default;
+  // The mapped file, on a backend that reads resources from a trailer after the program.
   const uint8_t* base_ = nullptr;
   size_t length_ = 0;
-  uint64_t executableEnd_ = 0; // where the program's own bytes end
+  uint64_t executableEnd_ = 0; // where the program's own bytes end and the trailer begins
   std::vector<ResourceEntry> entries_;
   std::vector<uint64_t> offsets_;
   void* module_ = nullptr; // the loaded image, on a backend whose loader reads resources

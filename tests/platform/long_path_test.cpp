@@ -1,8 +1,9 @@
-// The path length limit of the file calls and the extended "\\?\" form that lifts it. Only
-// platform calls are used, so that these tests hold for every backend: a path whose full form
-// reaches MAX_PATH (260, CreateDirectory 248) fails before the file system sees it, with the
-// error Windows gives for that call; the same path with "\\?\" in front works and is taken
-// exactly as written.
+// The path length limit of the file calls and the extended "\\?\" form that lifts it, on the
+// emulated machine: a path whose full form reaches MAX_PATH (260, CreateDirectory 248) fails
+// before the file system sees it, with the error Windows gives for that call; the same path
+// with "\\?\" in front works. The Win32 backend puts the prefix in front of every long path
+// itself, and Wine takes a current folder of any length, so these stay host tests; how the
+// extended form is taken is a contract test.
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -141,40 +142,4 @@ TEST(LongPaths, TheLimitIsOnTheFullPath) {
   const std::u16string deep = MakeDeepFolder(270);
   EXPECT_FALSE(SetCurrentDirectory(deep));
   EXPECT_EQ(GetLastError(), ErrorFilenameExcedRange);
-}
-
-// "\\?\" turns off every rewriting of the path: "/" is no separator, "." and ".." are no steps
-// (and no file may bear those names), and trailing points and blanks are part of the name.
-TEST(LongPaths, TheExtendedFormIsTakenAsWritten) {
-  TempMachine machine;
-  ASSERT_TRUE(CreateDirectory(u"C:\\Dots"));
-  ASSERT_TRUE(CreateDirectory(u"C:\\Dots\\inner"));
-  ASSERT_TRUE(CreateEmpty(u"C:\\Dots\\inner\\plain.txt"));
-
-  struct Case {
-    const char16_t* path;
-    bool found;
-    uint32_t error;
-  } cases[] = {
-      {u"C:\\Dots\\inner\\..\\inner\\plain.txt", true, ErrorSuccess},
-      {u"C:/Dots/inner/plain.txt", true, ErrorSuccess},
-      {u"\\\\?\\C:\\Dots\\inner\\plain.txt", true, ErrorSuccess},
-      {u"\\\\?\\C:\\Dots\\inner\\..\\inner\\plain.txt", false, ErrorInvalidName},
-      {u"\\\\?\\C:\\Dots\\.\\inner\\plain.txt", false, ErrorInvalidName},
-      {u"\\\\?\\C:\\Dots/inner/plain.txt", false, ErrorInvalidName},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Utf16ToUtf8(c.path));
-    SetLastError(ErrorSuccess);
-    EXPECT_EQ(HasAttributes(c.path), c.found);
-    EXPECT_EQ(GetLastError(), c.error);
-  }
-
-  // A name with a trailing point exists only through the extended form; the plain path drops
-  // the point and names another file.
-  ASSERT_TRUE(CreateEmpty(u"\\\\?\\C:\\Dots\\name."));
-  EXPECT_TRUE(HasAttributes(u"\\\\?\\C:\\Dots\\name."));
-  EXPECT_FALSE(HasAttributes(u"C:\\Dots\\name."));
-  EXPECT_EQ(GetLastError(), ErrorFileNotFound);
-  EXPECT_TRUE(DeleteFile(u"\\\\?\\C:\\Dots\\name."));
 }

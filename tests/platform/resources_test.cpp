@@ -54,7 +54,18 @@ TEST_F(Resources, AppendedResourcesAreFoundInTheCopyAndTheProgramStillRuns) {
   EXPECT_EQ(image->Entries().size(), 2u);
   ASSERT_TRUE(image->Find(u"PRODUCT", RtRcData, data, size));
   EXPECT_EQ(std::string(static_cast<const char*>(data), size), "new product");
-  EXPECT_EQ(image->ExecutableBytes().size(), std::filesystem::file_size("/proc/self/exe"));
+  {
+    auto readAll = [](const std::string& path) {
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      return bytes.str();
+    };
+    std::string self = readAll("/proc/self/exe"), copy = readAll(Root() + "/setup.exe");
+    EXPECT_EQ(copy.substr(0, self.size()), self);
+    // One trailer: the replaced one went with its data.
+    EXPECT_EQ(copy.find("KOVA-RES", self.size()), copy.size() - 32);
+  }
 
   // The copy runs and finds its own resource.
   FileHandle readEnd, writeEnd;

@@ -18,6 +18,10 @@ namespace platform {
 
 struct ResourceImageAccess {
   static std::unique_ptr<ResourceImage> Map(const std::string& hostPath);
+  // The program's own bytes, without the trailer.
+  static std::string_view ProgramBytes(const ResourceImage& image) {
+    return {reinterpret_cast<const char*>(image.base_), static_cast<size_t>(image.executableEnd_)};
+  }
 };
 
 namespace {
@@ -208,7 +212,7 @@ bool AppendResources(std::u16string_view sourceExecutable, std::u16string_view t
     SetLastError(ErrnoError(errno));
     return false;
   }
-  std::string_view program = source->ExecutableBytes();
+  std::string_view program = ResourceImageAccess::ProgramBytes(*source);
   uint64_t position = program.size();
   bool ok = host::WriteFully(fd, program.data(), program.size());
   std::string table;

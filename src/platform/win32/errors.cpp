@@ -9,6 +9,55 @@
 
 namespace platform {
 
+// Every code above the platform compares is the system's own: a refused elevation, for one,
+// must reach the setup as the ERROR_CANCELLED that ShellExecuteExW sets. (MinGW's headers
+// have no ERROR_ELEVATION_REQUIRED, 740.)
+static_assert(ErrorSuccess == ERROR_SUCCESS);
+static_assert(ErrorInvalidFunction == ERROR_INVALID_FUNCTION);
+static_assert(ErrorFileNotFound == ERROR_FILE_NOT_FOUND);
+static_assert(ErrorPathNotFound == ERROR_PATH_NOT_FOUND);
+static_assert(ErrorTooManyOpenFiles == ERROR_TOO_MANY_OPEN_FILES);
+static_assert(ErrorAccessDenied == ERROR_ACCESS_DENIED);
+static_assert(ErrorInvalidHandle == ERROR_INVALID_HANDLE);
+static_assert(ErrorNotEnoughMemory == ERROR_NOT_ENOUGH_MEMORY);
+static_assert(ErrorInvalidDrive == ERROR_INVALID_DRIVE);
+static_assert(ErrorCurrentDirectory == ERROR_CURRENT_DIRECTORY);
+static_assert(ErrorNotSameDevice == ERROR_NOT_SAME_DEVICE);
+static_assert(ErrorNoMoreFiles == ERROR_NO_MORE_FILES);
+static_assert(ErrorWriteProtect == ERROR_WRITE_PROTECT);
+static_assert(ErrorSharingViolation == ERROR_SHARING_VIOLATION);
+static_assert(ErrorLockViolation == ERROR_LOCK_VIOLATION);
+static_assert(ErrorHandleEof == ERROR_HANDLE_EOF);
+static_assert(ErrorNotSupported == ERROR_NOT_SUPPORTED);
+static_assert(ErrorFileExists == ERROR_FILE_EXISTS);
+static_assert(ErrorInvalidParameter == ERROR_INVALID_PARAMETER);
+static_assert(ErrorBrokenPipe == ERROR_BROKEN_PIPE);
+static_assert(ErrorDiskFull == ERROR_DISK_FULL);
+static_assert(ErrorInsufficientBuffer == ERROR_INSUFFICIENT_BUFFER);
+static_assert(ErrorInvalidName == ERROR_INVALID_NAME);
+static_assert(ErrorModNotFound == ERROR_MOD_NOT_FOUND);
+static_assert(ErrorProcNotFound == ERROR_PROC_NOT_FOUND);
+static_assert(ErrorDirNotEmpty == ERROR_DIR_NOT_EMPTY);
+static_assert(ErrorBadPathname == ERROR_BAD_PATHNAME);
+static_assert(ErrorAlreadyExists == ERROR_ALREADY_EXISTS);
+static_assert(ErrorFilenameExcedRange == ERROR_FILENAME_EXCED_RANGE);
+static_assert(ErrorMoreData == ERROR_MORE_DATA);
+static_assert(ErrorNoMoreItems == ERROR_NO_MORE_ITEMS);
+static_assert(ErrorDirectory == ERROR_DIRECTORY);
+static_assert(ErrorInvalidWindowHandle == ERROR_INVALID_WINDOW_HANDLE);
+static_assert(ErrorCancelled == ERROR_CANCELLED);
+static_assert(ErrorFileCorrupt == ERROR_FILE_CORRUPT);
+static_assert(ErrorRegistryCorrupt == ERROR_REGISTRY_CORRUPT);
+static_assert(ErrorKeyDeleted == ERROR_KEY_DELETED);
+static_assert(ErrorUnsupportedType == ERROR_UNSUPPORTED_TYPE);
+static_assert(ErrorBadFormat == ERROR_BAD_FORMAT);
+static_assert(ErrorTimeout == ERROR_TIMEOUT);
+static_assert(ErrorBadExeFormat == ERROR_BAD_EXE_FORMAT);
+static_assert(ErrorMessageSyncOnly == ERROR_MESSAGE_SYNC_ONLY);
+static_assert(ErrorResourceDataNotFound == ERROR_RESOURCE_DATA_NOT_FOUND);
+static_assert(ErrorResourceTypeNotFound == ERROR_RESOURCE_TYPE_NOT_FOUND);
+static_assert(ErrorResourceNameNotFound == ERROR_RESOURCE_NAME_NOT_FOUND);
+
 uint32_t GetLastError() {
   return ::GetLastError();
 }

@@ -6,15 +6,14 @@
 //       PostQuitMessage, GetMessage, PeekMessage, DispatchMessage
 //   [x] SendMessage        within the process through a private message that carries the call
 //                          and its exception back; across processes the system's own send
-//                          (which copies WM_COPYDATA's data)
+//                          (which copies WM_COPYDATA's data), and a procedure that raised
+//                          sets an event named after its window, which fails the sender's call
+//                          with ErrorInvalidFunction
 //   [x] Event, WaitForObjects, MsgWaitForObjects               CreateEventW,
 //                          WaitForMultipleObjects, MsgWaitForMultipleObjectsEx + QS_SENDMESSAGE
 //   [x] IsMainThread, Synchronize                              a message-only window of the
 //                          main thread, sent to, so that the call is delivered wherever that
 //                          thread takes sent messages
-//   [ ] an exception in a procedure for a send from another process is written to the
-//       standard error and the send returns 0, but the sender's call does not fail with
-//       ErrorInvalidFunction: Windows gives the sender no way to tell
 //
 // C++ exceptions never cross a Windows frame: the shared procedure catches them and the
 // function that entered Windows on this side raises them again.
@@ -88,6 +87,73 @@ void RaisePending() {
   win32::RaiseKeptException();
 }
 
+// Windows tells a sender in another process nothing but the procedure's result, so a
+// procedure that raised for such a send says so through a manual-reset event named after its
+// window; the sender resets it before the send and reads it after. A mutex of the same name
+// keeps two senders from reading each other's outcome (it is the calling thread's own, so a
+// send nested in a send to the same window goes through). A sender that is not ours made no
+// event and learns nothing, as with any program on Windows.
+std::wstring ForeignSendName(HWND window, const wchar_t* what) {
+  return std::wstring(L"Local\\KOVA.Platform.ForeignSend.") + what + L"." +
+         std::to_wstring(reinterpret_cast<uintptr_t>(window));
+}
+
+void MarkForeignSendFailed(HWND window) {
+  HANDLE failed =
+      ::OpenEventW(EVENT_MODIFY_STATE, FALSE, ForeignSendName(window, L"Failed").c_str());
+  if (failed) {
+    ::SetEvent(failed);
+    ::CloseHandle(failed);
+  }
+}
+
+// Waits for an object while this thread keeps taking the messages sent to it, so that two
+// processes sending to each other do not deadlock on the mutex.
+DWORD WaitDeliveringSent(HANDLE object) {
+  for (;;) {
+    DWORD result =
+        ::MsgWaitForMultipleObjectsEx(1, &object, INFINITE, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+    if (result != WAIT_OBJECT_0 + 1)
+      return result;
+    MSG ignored;
+    ::PeekMessageW(&ignored, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+LResult SendToOtherProcess(HWND hwnd, uint32_t message, WParam wParam, LParam lParam) {
+  HANDLE lock = ::CreateMutexW(nullptr, FALSE, ForeignSendName(hwnd, L"Lock").c_str());
+  HANDLE failed =
+      lock ? ::CreateEventW(nullptr, TRUE, FALSE, ForeignSendName(hwnd, L"Failed").c_str())
+           : nullptr;
+  if (!failed) {
+    uint32_t error = ::GetLastError();
+    if (lock)
+      ::CloseHandle(lock);
+    ::SetLastError(error);
+    return 0;
+  }
+  DWORD locked = WaitDeliveringSent(lock);
+  // An abandoned mutex (its holder ended mid-send) is ours all the same.
+  bool owned = locked == WAIT_OBJECT_0 || locked == WAIT_ABANDONED_0;
+  ::ResetEvent(failed);
+  ::SetLastError(ErrorSuccess);
+  LResult result = ::SendMessageW(hwnd, message, wParam, lParam);
+  uint32_t error = ::GetLastError();
+  bool raised = ::WaitForSingleObject(failed, 0) == WAIT_OBJECT_0;
+  ::ResetEvent(failed);
+  if (owned)
+    ::ReleaseMutex(lock);
+  ::CloseHandle(failed);
+  ::CloseHandle(lock);
+  RaisePending();
+  if (raised) {
+    ::SetLastError(ErrorInvalidFunction);
+    return 0;
+  }
+  ::SetLastError(error);
+  return result;
+}
+
 void ReportForeignException(std::exception_ptr exception) {
   try {
     std::rethrow_exception(exception);
@@ -131,17 +197,21 @@ LRESULT CALLBACK SharedWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     auto* call = reinterpret_cast<SentCall*>(lParam);
     call->delivered = true;
     try {
-      call->result = data->proc(window, call->message, call->wParam, call->lParam);
+      call->result = data->proc ? data->proc(window, call->message, call->wParam, call->lParam)
+                                : DefWindowProc(window, call->message, call->wParam, call->lParam);
     } catch (...) {
       call->exception = std::current_exception();
     }
     return 0;
   }
+  // A window made without a procedure takes the default handling of everything.
+  if (!data->proc)
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
   LRESULT result = 0;
   try {
     result = data->proc(window, message, wParam, lParam);
   } catch (...) {
-    win32::KeepProcedureException(std::current_exception());
+    win32::KeepProcedureException(hwnd, std::current_exception());
   }
   return result;
 }
@@ -204,10 +274,11 @@ bool CollectHandles(std::span<Waitable* const> objects, std::vector<HANDLE>& han
 
 namespace win32 {
 
-void KeepProcedureException(std::exception_ptr exception) {
-  if ((::InSendMessageEx(nullptr) & (ISMEX_SEND | ISMEX_REPLIED)) == ISMEX_SEND)
+void KeepProcedureException(HWND window, std::exception_ptr exception) {
+  if ((::InSendMessageEx(nullptr) & (ISMEX_SEND | ISMEX_REPLIED)) == ISMEX_SEND) {
     ReportForeignException(exception);
-  else if (!pendingException)
+    MarkForeignSendFailed(window);
+  } else if (!pendingException)
     pendingException = exception;
 }
 
@@ -252,7 +323,15 @@ LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LPar
 }
 
 WindowHandle FindWindow(std::u16string_view className) {
-  return reinterpret_cast<WindowHandle>(::FindWindowW(win32::Wide(className).c_str(), nullptr));
+  // Windows never finds a message-only window this way; Wine does, so the search skips any
+  // window whose parent is not the desktop.
+  const std::wstring name = win32::Wide(className);
+  const HWND desktop = ::GetDesktopWindow();
+  HWND window = nullptr;
+  while ((window = ::FindWindowExW(nullptr, window, name.c_str(), nullptr)))
+    if (::GetAncestor(window, GA_PARENT) == desktop)
+      return reinterpret_cast<WindowHandle>(window);
+  return 0;
 }
 
 uint32_t GetWindowThreadProcessId(WindowHandle window, uint32_t* processId) {
@@ -270,10 +349,8 @@ LResult SendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam
     ::SetLastError(ErrorInvalidWindowHandle);
     return 0;
   }
-  if (process != ::GetCurrentProcessId()) {
-    ::SetLastError(ErrorSuccess);
-    return ::SendMessageW(hwnd, message, wParam, lParam);
-  }
+  if (process != ::GetCurrentProcessId())
+    return SendToOtherProcess(hwnd, message, wParam, lParam);
   SentCall call{message, wParam, lParam};
   ::SendMessageW(hwnd, CallMessage(), 0, reinterpret_cast<LPARAM>(&call));
   if (!call.delivered) {

@@ -6,7 +6,6 @@
 //                                 out of the working set; they come back from the file
 //   [x] AppendResources           a copy of the source, then BeginUpdateResourceW /
 //                                 UpdateResourceW / EndUpdateResourceW, renamed over the target
-//   [ ] ExecutableBytes           empty here: a PE file's resources are inside it, not after it
 #include "platform/resources.h"
 
 #include "platform/errors.h"

@@ -17,12 +17,14 @@ using win32::ComPtr;
 using win32::ComScope;
 using win32::FailWith;
 
+// The ids come from the headers' __uuidof declarations: the IID_/CLSID_ constants would link
+// the system's whole table of GUIDs into the program.
 bool CreateLink(ComPtr<IShellLinkW>& link, ComPtr<IPersistFile>& file) {
-  HRESULT result = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IShellLinkW, link.OutVoid());
+  HRESULT result = ::CoCreateInstance(__uuidof(ShellLink), nullptr, CLSCTX_INPROC_SERVER,
+                                      __uuidof(IShellLinkW), link.OutVoid());
   if (FAILED(result))
     return FailWith(result);
-  result = link->QueryInterface(IID_IPersistFile, file.OutVoid());
+  result = link->QueryInterface(__uuidof(IPersistFile), file.OutVoid());
   if (FAILED(result))
     return FailWith(result);
   return true;

@@ -138,8 +138,9 @@ template <typename Call> bool FillBuffer(std::u16string& out, Call call) {
 // to KeepProcedureException; the function that entered Windows on this thread (GetMessage,
 // DispatchMessage, DestroyWindow, a window's Update or Close) raises it again through
 // RaiseKeptException once Windows has returned. An exception for a message sent from another
-// process cannot go back to its sender and is written to the standard error instead.
-void KeepProcedureException(std::exception_ptr exception);
+// process cannot go back to its sender: it is written to the standard error, and the sender's
+// call fails (ErrorInvalidFunction) when the sender is one of ours.
+void KeepProcedureException(HWND window, std::exception_ptr exception);
 void RaiseKeptException();
 
 // Registers a window class of the module with that procedure and class style once per process.

@@ -1,5 +1,7 @@
 // The platform interface's behaviour that both backends share: share modes, registry views,
-// shell links, messages across threads, synchronised calls, processes, MD5.
+// shell links, messages across threads and processes, synchronised calls, processes, MD5.
+// A test that needs a second process starts this program again with "--kova-contract-child"
+// and a role, which runs instead of the tests.
 #include "contract_fixture.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -9,13 +11,77 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/system.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <thread>
 
 using namespace platform;
 
 namespace {
+
+constexpr char16_t ChildMarker[] = u"--kova-contract-child ";
+constexpr char16_t RaisingWindowClass[] = u"KovaContractRaiser";
+
+// A top-level window whose procedure answers WmUser with 5 and raises for WmUser + 1; it
+// closes on WM_CLOSE, which ends the process with exit code 0.
+int RaisingWindowRole() {
+  WindowHandle window = CreateWindow(
+      RaisingWindowClass, WindowKind::TopLevel,
+      [](WindowHandle self, uint32_t message, WParam wParam, LParam lParam) -> LResult {
+        if (message == WmUser)
+          return 5;
+        if (message == WmUser + 1)
+          throw std::runtime_error("the receiver refused");
+        if (message == WmClose) {
+          DestroyWindow(self);
+          PostQuitMessage(0);
+          return 0;
+        }
+        return DefWindowProc(self, message, wParam, lParam);
+      });
+  if (!window)
+    return 3;
+  Message message;
+  while (GetMessage(message))
+    DispatchMessage(message);
+  return 0;
+}
+
+// Runs the role this process was started for, once every static object exists.
+class ChildRole : public ::testing::Environment {
+public:
+  void SetUp() override {
+    std::u16string line = GetCommandLine();
+    size_t marker = line.find(ChildMarker);
+    if (marker == std::u16string::npos)
+      return;
+    std::u16string role = line.substr(marker + std::u16string_view(ChildMarker).size());
+    if (role == u"raising-window")
+      std::exit(RaisingWindowRole());
+    // Tells through its exit code whether it runs with administrator rights.
+    if (role == u"rights")
+      std::exit(IsUserAnAdmin() ? 7 : 8);
+    std::exit(99);
+  }
+};
+
+const auto* const childRole = ::testing::AddGlobalTestEnvironment(new ChildRole);
+
+std::unique_ptr<Process> StartChild(std::u16string_view role) {
+  return CreateProcess(u"\"" + GetModuleFileName() + u"\" " + ChildMarker + std::u16string(role));
+}
+
+WindowHandle WaitForWindow(std::u16string_view className) {
+  for (int i = 0; i < 400; ++i) {
+    if (WindowHandle window = FindWindow(className))
+      return window;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return 0;
+}
 
 class PlatformContract : public ::testing::Test {
 protected:
@@ -124,6 +190,58 @@ TEST_F(PlatformContract, SendsFromAnotherThreadRunOnTheOwnerAndCarryExceptionsBa
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(SendMessage(window, WmUser, 0, 0), 0);
   EXPECT_EQ(GetLastError(), ErrorInvalidWindowHandle);
+}
+
+// Another process cannot raise into the sender: its procedure's exception fails the send
+// with ErrorInvalidFunction, and the next send to the same window succeeds again.
+TEST_F(PlatformContract, ASendToAnotherProcessFailsWhenTheReceiverRaises) {
+  auto child = StartChild(u"raising-window");
+  ASSERT_TRUE(child) << GetLastError();
+  WindowHandle window = WaitForWindow(RaisingWindowClass);
+  ASSERT_NE(window, 0u);
+  uint32_t owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  EXPECT_EQ(owner, child->Id());
+
+  EXPECT_EQ(SendMessage(window, WmUser, 0, 0), 5);
+  EXPECT_EQ(SendMessage(window, WmUser + 1, 0, 0), 0);
+  EXPECT_EQ(GetLastError(), ErrorInvalidFunction);
+  EXPECT_EQ(SendMessage(window, WmUser, 0, 0), 5);
+
+  SendMessage(window, WmClose, 0, 0);
+  Waitable* objects[] = {child.get()};
+  ASSERT_EQ(MsgWaitForObjects(objects, 30000), WaitObject0);
+  uint32_t code = 1;
+  EXPECT_TRUE(child->GetExitCode(code));
+  EXPECT_EQ(code, 0u);
+}
+
+// The elevated relaunch: "runas" starts the program with administrator rights, hands its
+// process over, and a missing program fails before anything starts.
+TEST_F(PlatformContract, RunasStartsAnElevatedProcessThatCanBeWaitedFor) {
+  // A copy under a program's name, which the shell starts on every system.
+  const std::u16string program = Scratch() + u"Rights.exe";
+  ASSERT_TRUE(CopyFile(GetModuleFileName(), program, true)) << GetLastError();
+  ShellExecuteInfo info;
+  info.verb = u"runas";
+  info.file = program;
+  info.parameters = std::u16string(ChildMarker) + u"rights";
+  info.keepProcess = info.noAsync = info.noErrorUi = info.noZoneChecks = true;
+  ASSERT_TRUE(ShellExecuteEx(info)) << GetLastError();
+  ASSERT_TRUE(info.process);
+  Waitable* objects[] = {info.process.get()};
+  ASSERT_EQ(MsgWaitForObjects(objects, 30000), WaitObject0);
+  uint32_t code = 0;
+  EXPECT_TRUE(info.process->GetExitCode(code));
+  EXPECT_EQ(code, 7u);
+
+  ShellExecuteInfo missing;
+  missing.verb = u"runas";
+  missing.file = Scratch() + u"Missing.exe";
+  missing.keepProcess = missing.noAsync = missing.noErrorUi = true;
+  EXPECT_FALSE(ShellExecuteEx(missing));
+  EXPECT_EQ(GetLastError(), ErrorFileNotFound);
+  EXPECT_FALSE(missing.process);
 }
 
 TEST_F(PlatformContract, AnAutoResetEventWakesOneWait) {

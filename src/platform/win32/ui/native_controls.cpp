@@ -118,7 +118,7 @@ private:
         break;
       }
     } catch (...) {
-      KeepProcedureException(std::current_exception());
+      KeepProcedureException(hwnd, std::current_exception());
       return 0;
     }
     return ::DefSubclassProc(hwnd, message, wParam, lParam);

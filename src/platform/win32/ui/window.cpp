@@ -260,7 +260,7 @@ private:
       if (self->Handle(message, wParam, lParam, result))
         return result;
     } catch (...) {
-      win32::KeepProcedureException(std::current_exception());
+      win32::KeepProcedureException(hwnd, std::current_exception());
       return 0;
     }
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
@@ -270,7 +270,7 @@ private:
     try {
       fn();
     } catch (...) {
-      win32::KeepProcedureException(std::current_exception());
+      win32::KeepProcedureException(hwnd_, std::current_exception());
     }
   }
 
