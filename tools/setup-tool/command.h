@@ -48,5 +48,6 @@ int CmdLng(const Args& args);
 int CmdBuild(const Args& args);
 int CmdResources(const Args& args);
 int CmdZip(const Args& args);
+int CmdMarkup(const Args& args);
 
 } // namespace setup_tool

@@ -1,5 +1,5 @@
 // setup-tool: the vendor's command-line tool for packages, setup executables, XML, INI and
-// language files. Text arguments and output are UTF-8.
+// language files, and the markup of formatted labels. Text arguments and output are UTF-8.
 #include "command.h"
 
 namespace setup_tool {
@@ -18,6 +18,7 @@ const std::vector<Command> commands = {
     {"build", "build a setup executable from the stub and two package folders", CmdBuild},
     {"resources", "list or extract the resources attached to an executable", CmdResources},
     {"zip", "write a folder into a zip archive as the backup does", CmdZip},
+    {"markup", "show the blocks a formatted label's text imports into", CmdMarkup},
 };
 
 } // namespace
