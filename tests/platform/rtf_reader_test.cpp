@@ -31,6 +31,8 @@ std::string Describe(const RtfDocument& document) {
         add(u"u");
       if (f.Color)
         add(u"#" + zut::IntToHex(*f.Color, 6));
+      if (!f.Link.empty())
+        add(u"->" + f.Link);
       out += (i > 0 ? u" + " : u"") + format + (format.empty() ? u"" : u" ") + u"\"" + run.Text +
              u"\"";
     }
@@ -89,8 +91,9 @@ TEST(RtfReader, SkipsWhatIsNoTextOfTheDocument) {
   const std::string rtf =
       R"({\rtf1{\stylesheet{\s0 Normal;}}{\info{\title T}{\author A}}{\*\generator G;})"
       R"({\*\unknown {x} y}{\pict\pngblip 89504e47}{\header H}A{\pict\bin4 }}}}}B)"
-      R"({\field{\*\fldinst HYPERLINK "https://k"}{\fldrslt link}}\par})";
-  EXPECT_EQ(Read(rtf), "\"ABlink\"\n");
+      R"({\field{\*\fldinst HYPERLINK "https://k"}{\fldrslt link}}\par)"
+      R"({\field{\*\fldinst {PAGE}}{\fldrslt 3}}{\field{\fldinst HYPERLINK \\l "a" x}{\fldrslt y}}})";
+  EXPECT_EQ(Read(rtf), "\"AB\" + ->https://k \"link\"\n\"3\" + ->x \"y\"\n");
 }
 
 TEST(RtfReader, BadInputEndsTheDocument) {

@@ -16,7 +16,7 @@ namespace {
 constexpr size_t maxGroupDepth = 256;
 constexpr int maxHalfPoints = 3276; // the largest size the system control accepts (1638 pt)
 
-enum class Destination { Text, FontTable, ColorTable, Skip };
+enum class Destination { Text, FontTable, ColorTable, FieldInstruction, Skip };
 
 struct GroupState {
   Destination destination = Destination::Text;
@@ -27,6 +27,7 @@ struct GroupState {
   int colorIndex = -1; // -1: the viewer's own colour
   int font = -1;       // -1: none chosen
   int unicodeSkip = 1;
+  std::u16string link; // the target of the hyperlink field the group is in
 };
 
 struct Font {
@@ -74,40 +75,13 @@ unsigned CharsetCodePage(int charset) {
 
 // Destinations that hold no text of the document.
 constexpr std::string_view skippedDestinations[] = {
-    "stylesheet",
-    "info",
-    "pict",
-    "object",
-    "header",
-    "headerl",
-    "headerr",
-    "headerf",
-    "footer",
-    "footerl",
-    "footerr",
-    "footerf",
-    "fldinst",
-    "footnote",
-    "listtable",
-    "listoverridetable",
-    "revtbl",
-    "rsidtbl",
-    "xmlnstbl",
-    "themedata",
-    "colorschememapping",
-    "latentstyles",
-    "datastore",
-    "filetbl",
-    "generator",
-    "nonshppict",
-    "txe",
-    "xe",
-    "tc",
-    "bkmkstart",
-    "bkmkend",
-    "pgdsctbl",
-    "fchars",
-    "lchars",
+    "stylesheet",   "info",      "pict",     "object",    "header",
+    "headerl",      "headerr",   "headerf",  "footer",    "footerl",
+    "footerr",      "footerf",   "footnote", "listtable", "listoverridetable",
+    "revtbl",       "rsidtbl",   "xmlnstbl", "themedata", "colorschememapping",
+    "latentstyles", "datastore", "filetbl",  "generator", "nonshppict",
+    "txe",          "xe",        "tc",       "bkmkstart", "bkmkend",
+    "pgdsctbl",     "fchars",    "lchars",
 };
 
 constexpr std::string_view underlineWords[] = {
@@ -151,6 +125,38 @@ int HexValue(char c) {
   return -1;
 }
 
+// The target of a field instruction `HYPERLINK [switches] "target"`; empty for other fields.
+std::u16string HyperlinkTarget(std::u16string_view instruction) {
+  std::vector<std::u16string> tokens;
+  for (size_t i = 0; i < instruction.size();) {
+    if (instruction[i] == u' ' || instruction[i] == u'\t') {
+      ++i;
+    } else if (instruction[i] == u'"') {
+      const size_t end = std::min(instruction.find(u'"', i + 1), instruction.size());
+      tokens.emplace_back(instruction.substr(i + 1, end - i - 1));
+      i = end + 1;
+    } else {
+      size_t end = i;
+      while (end < instruction.size() && instruction[end] != u' ' && instruction[end] != u'\t')
+        ++end;
+      tokens.emplace_back(instruction.substr(i, end - i));
+      i = end;
+    }
+  }
+  if (tokens.empty() || !SameTextIgnoringCase(tokens[0], u"HYPERLINK"))
+    return {};
+  for (size_t i = 1; i < tokens.size(); ++i) {
+    // Switches; \l (a bookmark), \o (a tip) and \t (a frame) take an argument.
+    if (tokens[i].size() == 2 && tokens[i][0] == u'\\') {
+      if (tokens[i][1] == u'l' || tokens[i][1] == u'o' || tokens[i][1] == u't')
+        ++i;
+      continue;
+    }
+    return tokens[i];
+  }
+  return {};
+}
+
 class Reader {
 public:
   Reader(std::string_view bytes, unsigned ansiCodePage) : in_(bytes), codePage_(ansiCodePage) {}
@@ -185,7 +191,8 @@ private:
   uint32_t red_ = 0, green_ = 0, blue_ = 0;
   bool colorSet_ = false;
 
-  std::string pendingBytes_; // text bytes not decoded yet
+  std::string fieldInstruction_; // the instruction of the field being read
+  std::string pendingBytes_;     // text bytes not decoded yet
   std::u16string pendingText_;
   RtfDocument document_;
   RtfParagraph paragraph_;
@@ -229,6 +236,7 @@ private:
       format.Color = colors_[s.colorIndex];
     if (auto it = fonts_.find(s.font); it != fonts_.end())
       format.Font = it->second.name;
+    format.Link = s.link;
     if (!paragraph_.Runs.empty() && paragraph_.Runs.back().Format == format)
       paragraph_.Runs.back().Text += pendingText_;
     else
@@ -266,6 +274,9 @@ private:
         red_ = green_ = blue_ = 0;
         colorSet_ = false;
       }
+      break;
+    case Destination::FieldInstruction:
+      fieldInstruction_ += byte;
       break;
     case Destination::Skip:
       break;
@@ -305,6 +316,9 @@ private:
     }
     const Destination closed = State().destination;
     groups_.pop_back();
+    // The field's result groups come after its instruction and take its link.
+    if (closed == Destination::FieldInstruction)
+      State().link = HyperlinkTarget(Decode(fieldInstruction_, codePage_));
     // A font entry written as a group may lack its ";".
     if (closed == Destination::FontTable && State().destination == Destination::FontTable &&
         !fontName_.empty())
@@ -449,6 +463,10 @@ private:
     } else if (word == "par" || word == "row" || word == "page") {
       if (s.destination == Destination::Text)
         EndParagraph();
+    } else if (word == "fldinst") {
+      // Read even after "\*": it is how writers mark it.
+      Format().destination = Destination::FieldInstruction;
+      fieldInstruction_.clear();
     } else if (word == "fonttbl") {
       Format().destination = Destination::FontTable;
     } else if (word == "colortbl") {

@@ -6,7 +6,9 @@
 // \par and \row (a paragraph ends), \line (U+000B inside the paragraph, as the system control
 // keeps it), \tab and \cell (a tab), \'hh bytes and plain 8-bit text decoded in the code page
 // of the font in force (or \ansicpg, or the code page given), \uN with its \ucN fallback
-// count, the symbols for quotes, dashes, spaces and bullets, and \binN data (skipped).
+// count, the symbols for quotes, dashes, spaces and bullets, \binN data (skipped), and
+// hyperlink fields ({\field{\*\fldinst HYPERLINK "target"}{\fldrslt text}}: the text with
+// its target).
 // Skipped: every "{\*\...}" group and the destinations that are no text of the document
 // (style sheet, information, pictures, objects, headers and footers, field instructions,
 // footnotes, list tables). Everything else is ignored.
@@ -33,6 +35,7 @@ struct RtfCharFormat {
   int SizeHalfPoints = 24;
   std::optional<uint32_t> Color; // 0xRRGGBB; empty: the viewer's own text colour
   std::u16string Font;           // empty: the viewer's own font
+  std::u16string Link;           // the target when the text is a hyperlink's
 
   bool operator==(const RtfCharFormat&) const = default;
 };
