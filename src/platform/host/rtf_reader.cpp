@@ -115,16 +115,6 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-int HexValue(char c) {
-  if (IsDigit(c))
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // The target of a field instruction `HYPERLINK [switches] "target"`; empty for other fields.
 std::u16string HyperlinkTarget(std::u16string_view instruction) {
   std::vector<std::u16string> tokens;
@@ -389,14 +379,16 @@ private:
 
   void Symbol(char c) {
     if (c == '\'') {
-      if (pos_ + 2 <= in_.size() && HexValue(in_[pos_]) >= 0 && HexValue(in_[pos_ + 1]) >= 0) {
-        const char byte = static_cast<char>(HexValue(in_[pos_]) * 16 + HexValue(in_[pos_ + 1]));
+      if (pos_ + 2 <= in_.size() && HexDigitValue(in_[pos_]) >= 0 &&
+          HexDigitValue(in_[pos_ + 1]) >= 0) {
+        const char byte =
+            static_cast<char>(HexDigitValue(in_[pos_]) * 16 + HexDigitValue(in_[pos_ + 1]));
         pos_ += 2;
         if (skip_ > 0)
           --skip_;
         else
           AddByte(byte);
-      } else if (pos_ < in_.size() && HexValue(in_[pos_]) >= 0) {
+      } else if (pos_ < in_.size() && HexDigitValue(in_[pos_]) >= 0) {
         ++pos_; // half an escape: no byte
       }
       return;

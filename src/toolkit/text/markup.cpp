@@ -2,13 +2,16 @@
 #include "toolkit/text/markup.h"
 
 #include "ZUT/Base/strings.h"
+#include "platform/text.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 16
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
+
+// The library's functions for 16-bit code units, as the text is UTF-16.
+#define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
 namespace zut {
@@ -58,16 +61,6 @@ bool IsDelimiter(char16_t c) {
 
 bool IsDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
-}
-
-int HexValue(char16_t c) {
-  if (IsDigit(c))
-    return c - u'0';
-  if (c >= u'a' && c <= u'f')
-    return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F')
-    return c - u'A' + 10;
-  return -1;
 }
 
 // The colour names a tag may use, each with and without "cl"; the system colours as a
@@ -423,7 +416,7 @@ std::optional<TZUTRgb> ParseMarkupColor(std::u16string_view value) {
     return named->rgb;
   std::u16string digits;
   for (char16_t c : value) {
-    if (HexValue(c) >= 0)
+    if (platform::HexDigitValue(c) >= 0)
       digits.push_back(c);
     if (digits.size() > 6)
       return std::nullopt;
@@ -435,7 +428,7 @@ std::optional<TZUTRgb> ParseMarkupColor(std::u16string_view value) {
   digits.resize(6, u'0');
   TZUTRgb rgb = 0;
   for (char16_t c : digits)
-    rgb = rgb << 4 | static_cast<TZUTRgb>(HexValue(c));
+    rgb = rgb << 4 | static_cast<TZUTRgb>(platform::HexDigitValue(c));
   return rgb;
 }
 
