@@ -40,6 +40,17 @@ bool IsCodePageSupported(unsigned codePage);
 char16_t CharUpper(char16_t c);
 char16_t CharLower(char16_t c);
 
+// The value of a hexadecimal digit (0-9, a-f, A-F), -1 for any other character.
+constexpr int HexDigitValue(char32_t c) {
+  if (c >= U'0' && c <= U'9')
+    return int(c - U'0');
+  if (c >= U'a' && c <= U'f')
+    return int(c - U'a' + 10);
+  if (c >= U'A' && c <= U'F')
+    return int(c - U'A' + 10);
+  return -1;
+}
+
 // Equal length and equal code units after CharUpper: how the system compares names it looks
 // up (resource names, registered messages, verbs, button names).
 bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b);

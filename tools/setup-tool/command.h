@@ -49,5 +49,6 @@ int CmdBuild(const Args& args);
 int CmdResources(const Args& args);
 int CmdZip(const Args& args);
 int CmdSkin(const Args& args);
+int CmdMarkup(const Args& args);
 
 } // namespace setup_tool

@@ -1,5 +1,5 @@
 // setup-tool: the vendor's command-line tool for packages, setup executables, XML, INI and
-// language files. Text arguments and output are UTF-8.
+// language files, and the markup of formatted labels. Text arguments and output are UTF-8.
 #include "command.h"
 
 namespace setup_tool {
@@ -19,6 +19,7 @@ const std::vector<Command> commands = {
     {"resources", "list or extract the resources attached to an executable", CmdResources},
     {"zip", "write a folder into a zip archive as the backup does", CmdZip},
     {"skin", "build a skin collection from its source, or dump one", CmdSkin},
+    {"markup", "show the blocks a formatted label's text imports into", CmdMarkup},
 };
 
 } // namespace

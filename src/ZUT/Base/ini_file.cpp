@@ -5,6 +5,7 @@
 #include "ZUT/Base/strings.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/text.h"
 
 #include <cstdio>
 #include <exception>
@@ -70,16 +71,6 @@ std::u16string Shown(std::u16string_view line) {
       out += c;
   }
   return line.size() > maxShown ? out + u"..." : out;
-}
-
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9')
-    return c - u'0';
-  if (c >= u'a' && c <= u'f')
-    return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F')
-    return c - u'A' + 10;
-  return -1;
 }
 
 // Never 0, which would read as success.
@@ -384,7 +375,8 @@ bool TZUTIniFile::ReadStream(std::u16string_view section, std::u16string_view ke
     return false;
   std::string bytes(value->size() / 2, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) {
-    int high = HexDigit((*value)[2 * i]), low = HexDigit((*value)[2 * i + 1]);
+    int high = platform::HexDigitValue((*value)[2 * i]),
+        low = platform::HexDigitValue((*value)[2 * i + 1]);
     if (high < 0 || low < 0)
       return false;
     bytes[i] = static_cast<char>(high << 4 | low);

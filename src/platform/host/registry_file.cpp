@@ -201,16 +201,6 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 class Parser {
 public:
   Parser(std::string_view text, RegistryKey& root, RegistryParseError& error)
@@ -323,8 +313,8 @@ private:
       case 'x': {
         unsigned value = 0;
         int digits = 0;
-        while (digits < 4 && p < s.size() && HexDigit(s[p]) >= 0) {
-          value = value * 16 + HexDigit(s[p++]);
+        while (digits < 4 && p < s.size() && HexDigitValue(s[p]) >= 0) {
+          value = value * 16 + HexDigitValue(s[p++]);
           ++digits;
         }
         out += digits ? static_cast<char16_t>(value) : u'x';
@@ -389,8 +379,8 @@ private:
     if (s.substr(0, 6) == "#time=") {
       uint64_t ticks = 0;
       size_t p = 6;
-      while (p < s.size() && HexDigit(s[p]) >= 0 && p < 6 + 16)
-        ticks = ticks * 16 + HexDigit(s[p++]);
+      while (p < s.size() && HexDigitValue(s[p]) >= 0 && p < 6 + 16)
+        ticks = ticks * 16 + HexDigitValue(s[p++]);
       if (p > 6)
         key_->modified = static_cast<int64_t>(ticks);
       return;
@@ -461,10 +451,10 @@ private:
   bool ParseDword(std::string_view s, RegistryValue& value) {
     uint32_t dw = 0;
     size_t p = 0;
-    while (p < s.size() && HexDigit(s[p]) >= 0) {
+    while (p < s.size() && HexDigitValue(s[p]) >= 0) {
       if (p == 8)
         return Fail("malformed dword (more than 8 hex digits)");
-      dw = dw * 16 + HexDigit(s[p++]);
+      dw = dw * 16 + HexDigitValue(s[p++]);
     }
     if (p == 0 || !OnlySpace(s.substr(p)))
       return Fail("malformed dword");
@@ -477,8 +467,8 @@ private:
   bool ParseTypedHex(std::string_view s, RegistryValue& value) {
     uint64_t type = 0;
     size_t p = 0;
-    while (p < s.size() && HexDigit(s[p]) >= 0 && p < 8)
-      type = type * 16 + HexDigit(s[p++]);
+    while (p < s.size() && HexDigitValue(s[p]) >= 0 && p < 8)
+      type = type * 16 + HexDigitValue(s[p++]);
     if (p == 0 || s.substr(p, 2) != "):")
       return Fail("malformed value type (expected hex(TYPE):)");
     return ParseHex(s.substr(p + 2), static_cast<uint32_t>(type), value);
@@ -502,9 +492,10 @@ private:
         p = 0;
         continue;
       }
-      if (p + 1 >= s.size() || HexDigit(s[p]) < 0 || HexDigit(s[p + 1]) < 0)
+      if (p + 1 >= s.size() || HexDigitValue(s[p]) < 0 || HexDigitValue(s[p + 1]) < 0)
         return Fail("malformed hex data");
-      value.data.push_back(static_cast<uint8_t>(HexDigit(s[p]) * 16 + HexDigit(s[p + 1])));
+      value.data.push_back(
+          static_cast<uint8_t>(HexDigitValue(s[p]) * 16 + HexDigitValue(s[p + 1])));
       p += 2;
       while (p < s.size() && IsSpace(s[p]))
         ++p;
