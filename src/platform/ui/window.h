@@ -94,6 +94,10 @@ public:
   virtual void SetTimer(uint32_t id, uint32_t intervalMs) = 0;
   virtual void KillTimer(uint32_t id) = 0;
 
+  // Takes the keyboard focus back from a native control to the window itself, whose form then
+  // routes keys to its own focused control (focus moving from an edit to a self-drawn button).
+  virtual void FocusClient() = 0;
+
   virtual void SetCursor(Cursor cursor) = 0;
   // Mouse events keep coming to this window while a button is held outside it.
   virtual void SetMouseCapture(bool capture) = 0;

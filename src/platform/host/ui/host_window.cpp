@@ -1,0 +1,972 @@
+// Host backend of the UI platform services: headless top-level windows of the emulated machine.
+//
+// Implemented features:
+//  [x] Top-level windows in the machine's window table under their class (FindWindow, `setup-host
+//      window` and `setup-host ui` see them); caption, visibility and activation in a state file
+//      other processes read (`ui list`).
+//  [x] A back buffer (cairo image surface) painted on demand: Invalidate posts one paint,
+//      Update paints what is dirty; the native controls paint over the form's paint.
+//  [x] Timers delivered through the thread's message loop (a timer thread posts them; one
+//      pending timer message per id, as Windows coalesces WM_TIMER).
+//  [x] The machine's PPI (host.ini `Dpi=`) and theme (`AppsUseLightTheme`); a change by
+//      `setup-host init` reaches every window (OnDpiChanged after the resize, OnThemeChanged).
+//  [x] Close requests (close box, Alt+F4, Close) with the close box enabled or disabled.
+//  [x] Input from `setup-host ui` through the same dispatch as a user's: mouse to the native
+//      control under it or to the form, keys to the focused native control or the form.
+//  [x] The native edit (text, caret, selection, typing, Backspace/Delete, Home/End/arrows,
+//      Ctrl+A, read-only, change events) and the rich viewer (documents, plain text, zoom,
+//      scrolling by keys and wheel, link clicks).
+//  [x] `setup-host ui` requests: dump, screenshot, click, type, key, choose, close.
+// Missing features:
+//  [ ] Cursor shapes and mouse capture are kept but have no screen to show on.
+//  [ ] Owned windows are not kept above their owner (there is no z-order to keep headless).
+//  [ ] The rich viewer reads RTF only through the reader installed with SetRtfReader.
+//  [ ] Right-to-left text in the edit (caret positions assume left-to-right).
+#include "platform/errors.h"
+#include "platform/host/host_config.h"
+#include "platform/host/ui/edit_model.h"
+#include "platform/host/ui/rich_viewer_model.h"
+#include "platform/host/ui_protocol.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "platform/ui/window.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+namespace platform::ui {
+namespace {
+
+namespace machine = platform::host;
+using host::EditModel;
+using host::RichViewerModel;
+
+enum : uint32_t {
+  WmHostPaint = WmApp + 0x101,
+  WmHostTimer,
+  WmHostStep,
+};
+
+constexpr Color SelectionColor = MakeColor(0x00, 0x78, 0xD7);
+constexpr Color SelectedTextColor = MakeColor(0xFF, 0xFF, 0xFF);
+constexpr Color DisabledTextColor = MakeColor(0x6D, 0x6D, 0x6D);
+
+class HostWindow;
+
+// What the window needs of a native control: where it is, painting and input.
+class NativePart {
+public:
+  virtual ~NativePart() = default;
+  virtual const Rect& Bounds() const = 0;
+  virtual bool Visible() const = 0;
+  virtual bool Enabled() const = 0;
+  virtual void Paint(Canvas& canvas) = 0;
+  // Coordinates relative to the control.
+  virtual void Mouse(const MouseEvent& event) = 0;
+  virtual void Key(const KeyEvent& event) = 0;
+  virtual void Char(char16_t c) = 0;
+  virtual void FocusChanged(bool focused) = 0;
+  virtual void Detach() = 0; // the window is gone
+};
+
+// Timers of one window: a thread that posts WmHostTimer when one is due.
+class TimerThread {
+public:
+  explicit TimerThread(WindowHandle window) : window_(window) {}
+  ~TimerThread() { Stop(); }
+  TimerThread(const TimerThread&) = delete;
+  TimerThread& operator=(const TimerThread&) = delete;
+
+  void Set(uint32_t id, uint32_t intervalMs) {
+    std::lock_guard lock(mutex_);
+    auto interval = std::chrono::milliseconds(std::max<uint32_t>(intervalMs, 10));
+    timers_[id] = {interval, Clock::now() + interval, false};
+    if (!thread_.joinable())
+      thread_ = std::thread([this] { Run(); });
+    wake_.notify_all();
+  }
+  void Kill(uint32_t id) {
+    std::lock_guard lock(mutex_);
+    timers_.erase(id);
+  }
+  // The window took the timer message: the next may be posted. False when the timer was
+  // killed meanwhile.
+  bool Delivered(uint32_t id) {
+    std::lock_guard lock(mutex_);
+    auto it = timers_.find(id);
+    if (it == timers_.end())
+      return false;
+    it->second.posted = false;
+    return true;
+  }
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      wake_.notify_all();
+    }
+    if (thread_.joinable())
+      thread_.join();
+  }
+
+private:
+  using Clock = std::chrono::steady_clock;
+  struct Timer {
+    Clock::duration interval;
+    Clock::time_point due;
+    bool posted;
+  };
+
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+      auto next = Clock::time_point::max();
+      auto now = Clock::now();
+      for (auto& [id, timer] : timers_) {
+        if (timer.due <= now) {
+          if (!timer.posted && PostMessage(window_, WmHostTimer, id, 0))
+            timer.posted = true;
+          timer.due = now + timer.interval;
+        }
+        next = std::min(next, timer.due);
+      }
+      if (next == Clock::time_point::max())
+        wake_.wait(lock);
+      else
+        wake_.wait_until(lock, next);
+    }
+  }
+
+  WindowHandle window_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::map<uint32_t, Timer> timers_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+class HostWindow : public Window {
+public:
+  HostWindow(const WindowOptions& options, WindowEvents& events)
+      : events_(events), className_(options.className), caption_(options.caption),
+        closeEnabled_(options.closeBox) {
+    ppi_ = GetSystemPpi();
+    dark_ = AppsUseDarkTheme();
+    client_ = {ScaleByPpi(options.clientSize.width, ppi_),
+               ScaleByPpi(options.clientSize.height, ppi_)};
+    back_ = Image(client_.width, client_.height);
+  }
+
+  ~HostWindow() override {
+    Destroy();
+    for (NativePart* part : natives_)
+      part->Detach();
+  }
+
+  bool Init() {
+    settingsMessage_ = RegisterWindowMessage(machine::UiSettingsMessageName);
+    if (settingsMessage_ == 0)
+      return false;
+    handle_ = CreateWindow(className_, WindowKind::TopLevel,
+                           [this](WindowHandle, uint32_t message, WParam wParam, LParam lParam) {
+                             return Proc(message, wParam, lParam);
+                           });
+    if (!handle_)
+      return false;
+    timers_ = std::make_unique<TimerThread>(handle_);
+    if (!WriteState()) {
+      uint32_t error = GetLastError();
+      Destroy();
+      SetLastError(error ? error : ErrorAccessDenied);
+      return false;
+    }
+    return true;
+  }
+
+  WindowHandle Handle() const override { return handle_; }
+  int Ppi() const override { return ppi_; }
+  Size ClientSize() const override { return client_; }
+  void SetClientSize(Size size) override {
+    client_ = {std::max(0, size.width), std::max(0, size.height)};
+    back_ = Image(client_.width, client_.height);
+    Invalidate();
+  }
+  void SetCaption(std::u16string_view caption) override {
+    caption_ = std::u16string(caption);
+    WriteState();
+  }
+  std::u16string Caption() const override { return caption_; }
+  void Show(bool visible) override {
+    if (visible_ == visible || !handle_)
+      return;
+    visible_ = visible;
+    if (visible) {
+      activation_ = machine::ActivationStamp();
+      Invalidate();
+    }
+    WriteState();
+    events_.OnActivate(visible);
+  }
+  bool IsVisible() const override { return visible_; }
+  void SetEnabled(bool enabled) override {
+    enabled_ = enabled;
+    WriteState();
+  }
+  void Activate() override {
+    if (!handle_)
+      return;
+    activation_ = machine::ActivationStamp();
+    WriteState();
+    events_.OnActivate(true);
+  }
+
+  void Invalidate(const Rect* rect = nullptr) override {
+    Rect all{0, 0, client_.width, client_.height};
+    dirty_ = dirty_.Union(rect ? rect->Intersect(all) : all);
+    if (!paintPosted_ && handle_ && !dirty_.IsEmpty())
+      paintPosted_ = PostMessage(handle_, WmHostPaint, 0, 0);
+  }
+
+  void Update() override {
+    Rect dirty = dirty_.Intersect({0, 0, client_.width, client_.height});
+    dirty_ = {};
+    if (dirty.IsEmpty() || !handle_)
+      return;
+    auto canvas = CreateImageCanvas(back_, ppi_);
+    canvas->IntersectClip(dirty);
+    {
+      CanvasStateSaver saver(*canvas);
+      events_.OnPaint(*canvas, dirty);
+    }
+    for (NativePart* part : natives_) {
+      if (!part->Visible() || part->Bounds().Intersect(dirty).IsEmpty())
+        continue;
+      CanvasStateSaver saver(*canvas);
+      const Rect& b = part->Bounds();
+      canvas->IntersectClip(b);
+      canvas->Translate(b.left, b.top);
+      part->Paint(*canvas);
+    }
+  }
+
+  void SetTimer(uint32_t id, uint32_t intervalMs) override {
+    if (timers_)
+      timers_->Set(id, intervalMs);
+  }
+  void KillTimer(uint32_t id) override {
+    if (timers_)
+      timers_->Kill(id);
+  }
+
+  void FocusClient() override { SetNativeFocus(nullptr); }
+  void SetCursor(Cursor cursor) override { cursor_ = cursor; }
+  void SetMouseCapture(bool capture) override { capture_ = capture; }
+  void SetCloseEnabled(bool enabled) override { closeEnabled_ = enabled; }
+  void SetDarkTitleBar(bool dark) override { darkTitleBar_ = dark; }
+
+  void Close() override {
+    if (handle_)
+      SendMessage(handle_, WmClose, 0, 0);
+  }
+  void Destroy() override {
+    if (handle_)
+      DestroyWindow(handle_);
+  }
+
+  std::unique_ptr<NativeEdit> CreateEdit() override;
+  std::unique_ptr<NativeRichViewer> CreateRichViewer() override;
+
+  // For the native controls.
+  void AddNative(NativePart* part) { natives_.push_back(part); }
+  void RemoveNative(NativePart* part) {
+    natives_.erase(std::remove(natives_.begin(), natives_.end(), part), natives_.end());
+    if (focusedNative_ == part)
+      focusedNative_ = nullptr;
+    if (mouseNative_ == part)
+      mouseNative_ = nullptr;
+  }
+  void SetNativeFocus(NativePart* part) {
+    if (focusedNative_ == part)
+      return;
+    NativePart* old = focusedNative_;
+    focusedNative_ = part;
+    if (old)
+      old->FocusChanged(false);
+    if (part)
+      part->FocusChanged(true);
+  }
+  NativePart* FocusedNative() const { return focusedNative_; }
+
+  // The one dispatch of input, for a user's and for `setup-host ui`'s.
+  void DispatchMouse(const MouseEvent& event) {
+    if (!enabled_ || !handle_)
+      return;
+    NativePart* target = mouseNative_;
+    if (!target || event.kind == MouseEvent::Kind::Move || event.kind == MouseEvent::Kind::Wheel)
+      target = NativeAt(event.position);
+    if (event.kind == MouseEvent::Kind::Down)
+      mouseNative_ = target;
+    if (event.kind == MouseEvent::Kind::Up)
+      mouseNative_ = nullptr;
+    if (target && target->Enabled()) {
+      MouseEvent local = event;
+      local.position = {event.position.x - target->Bounds().left,
+                        event.position.y - target->Bounds().top};
+      target->Mouse(local);
+    } else if (!target) {
+      events_.OnMouse(event);
+    }
+  }
+  void DispatchKey(const KeyEvent& event) {
+    if (!enabled_ || !handle_)
+      return;
+    if (event.kind == KeyEvent::Kind::Down && event.virtualKey == VkF4 &&
+        event.modifiers == ModAlt) {
+      if (closeEnabled_)
+        Close();
+      return;
+    }
+    if (NativePart* part = FocusedNative(); part && part->Visible() && part->Enabled())
+      part->Key(event);
+    else
+      events_.OnKey(event);
+  }
+  void DispatchChar(char16_t c) {
+    if (!enabled_ || !handle_)
+      return;
+    if (NativePart* part = FocusedNative(); part && part->Visible() && part->Enabled())
+      part->Char(c);
+    else
+      events_.OnChar(c);
+  }
+
+private:
+  NativePart* NativeAt(Point p) const {
+    for (auto it = natives_.rbegin(); it != natives_.rend(); ++it)
+      if ((*it)->Visible() && (*it)->Bounds().Contains(p))
+        return *it;
+    return nullptr;
+  }
+
+  bool WriteState() {
+    if (!handle_)
+      return true;
+    return machine::WriteUiWindowState(
+        {handle_, className_, caption_, visible_, enabled_, activation_});
+  }
+
+  LResult Proc(uint32_t message, WParam wParam, LParam lParam) {
+    switch (message) {
+    case WmClose:
+      if (events_.OnCloseRequest())
+        Destroy();
+      return 0;
+    case WmDestroy:
+      OnDestroy();
+      return 0;
+    case WmHostPaint:
+      paintPosted_ = false;
+      Update();
+      return 0;
+    case WmHostTimer:
+      if (timers_ && timers_->Delivered(uint32_t(wParam)))
+        events_.OnTimer(uint32_t(wParam));
+      return 0;
+    case WmHostStep:
+      RunStep();
+      return 0;
+    case WmCopyData: {
+      auto* data = reinterpret_cast<const CopyDataStruct*>(lParam);
+      if (!data || data->dwData != machine::UiRequestId)
+        return 0;
+      machine::UiRequest request;
+      if (!machine::DecodeUiRequest(
+              std::string_view(static_cast<const char*>(data->lpData), data->cbData), request))
+        return 0;
+      HandleRequest(request);
+      return 1;
+    }
+    default:
+      if (message == settingsMessage_) {
+        SettingsChanged();
+        return 0;
+      }
+      return DefWindowProc(handle_, message, wParam, lParam);
+    }
+  }
+
+  void OnDestroy() {
+    if (timers_)
+      timers_->Stop();
+    machine::RemoveUiWindowState(handle_);
+    handle_ = 0;
+    visible_ = false;
+    steps_.clear();
+    // A request whose input closed the window is done.
+    if (!pendingReply_.empty())
+      machine::WriteUiReply(std::exchange(pendingReply_, {}), true, "the window closed\n");
+    events_.OnDestroyed();
+  }
+
+  void SettingsChanged() {
+    int ppi = GetSystemPpi();
+    if (ppi != ppi_) {
+      // Keep the size the window has at 96 PPI.
+      Size size{MulDiv(client_.width, ppi, ppi_), MulDiv(client_.height, ppi, ppi_)};
+      ppi_ = ppi;
+      SetClientSize(size);
+      events_.OnDpiChanged(ppi);
+      Invalidate();
+    }
+    bool dark = AppsUseDarkTheme();
+    if (dark != dark_) {
+      dark_ = dark;
+      events_.OnThemeChanged(dark);
+      Invalidate();
+    }
+  }
+
+  // ---- `setup-host ui` requests ----
+
+  void Reply(const std::string& path, bool ok, const std::string& body) {
+    if (!machine::WriteUiReply(path, ok, body))
+      std::fprintf(stderr, "cannot write the reply file %s (error %u)\n", path.c_str(),
+                   unsigned(GetLastError()));
+  }
+
+  void HandleRequest(const machine::UiRequest& request) {
+    const std::string& command = request.words[0];
+    const std::string& reply = request.replyPath;
+    auto arg = [&](size_t i) -> std::string {
+      return i < request.words.size() ? request.words[i] : std::string();
+    };
+    if (command == "dump") {
+      Update();
+      std::string out;
+      for (const auto& node : events_.DescribeControls()) {
+        std::u16string line = node.name + u"\t" + node.className + u"\t" +
+                              (node.visible ? u"visible" : u"hidden") + u"\t" +
+                              (node.enabled ? u"enabled" : u"disabled") + u"\t" +
+                              (node.checked == CheckState::Checked     ? u"checked"
+                               : node.checked == CheckState::Unchecked ? u"unchecked"
+                                                                       : u"-") +
+                              u"\t" + (node.focused ? u"focused" : u"-") + u"\t" +
+                              machine::QuoteUiText(node.text) + u"\n";
+        out += Utf16ToUtf8(line);
+      }
+      Reply(reply, true, out);
+      return;
+    }
+    if (command == "screenshot") {
+      Invalidate();
+      Update();
+      std::vector<uint8_t> png;
+      if (!EncodePng(back_, png)) {
+        Reply(reply, false, "cannot encode the screenshot\n");
+        return;
+      }
+      std::FILE* f = std::fopen(arg(1).c_str(), "wb");
+      bool written = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+      if (f && std::fclose(f) != 0)
+        written = false;
+      if (!written) {
+        Reply(reply, false, arg(1) + ": cannot write the screenshot\n");
+        return;
+      }
+      Reply(reply, true, "");
+      return;
+    }
+    // Everything else is input, which a hidden or disabled window does not take.
+    if (!visible_ || !enabled_) {
+      Reply(reply, false,
+            std::string("the window ") + Utf16ToUtf8(className_) +
+                (visible_ ? " does not take input now (a dialog of it may be open)\n"
+                          : " is hidden\n"));
+      return;
+    }
+    if (!steps_.empty()) {
+      Reply(reply, false, "the window is still handling the previous request\n");
+      return;
+    }
+    if (command == "close") {
+      if (!closeEnabled_) {
+        Reply(reply, false, "the close box of the window is disabled\n");
+        return;
+      }
+      AddStep([this] { Close(); });
+    } else if (command == "key") {
+      machine::UiKeyStroke stroke;
+      if (!machine::ParseUiKey(arg(1), stroke)) {
+        Reply(reply, false, "unknown key: " + arg(1) + "\n");
+        return;
+      }
+      AddKeySteps(stroke);
+    } else if (command == "click" || command == "type" || command == "choose") {
+      AccessibleNode node;
+      std::string error = FindControl(Utf8ToUtf16(arg(1)), node);
+      if (!error.empty()) {
+        Reply(reply, false, error);
+        return;
+      }
+      if (command == "choose") {
+        std::u16string item = Utf8ToUtf16(arg(2));
+        auto it = std::find(node.items.begin(), node.items.end(), item);
+        if (it == node.items.end())
+          it = std::find_if(node.items.begin(), node.items.end(),
+                            [&](const std::u16string& s) { return SameTextIgnoringCase(s, item); });
+        if (it == node.items.end()) {
+          Reply(reply, false, "the control " + arg(1) + " has no item \"" + arg(2) + "\"\n");
+          return;
+        }
+        AddFocusSteps(node.name, reply);
+        AddKeySteps({VkHome, 0, 0});
+        for (auto i = it - node.items.begin(); i > 0; --i)
+          AddKeySteps({VkDown, 0, 0});
+      } else {
+        AddClickSteps(node.bounds.Center());
+        if (command == "type") {
+          AddKeySteps({'A', ModControl, 0x01});
+          for (char16_t c : Utf8ToUtf16(arg(2)))
+            AddKeySteps(machine::KeyStrokeForCharacter(c));
+        }
+      }
+    } else {
+      Reply(reply, false, "unknown request: " + command + "\n");
+      return;
+    }
+    pendingReply_ = reply;
+    AddStep([this] { Reply(std::exchange(pendingReply_, {}), true, ""); });
+  }
+
+  // The control of that name (or CLASS#N), visible and enabled; else the message.
+  std::string FindControl(std::u16string_view name, AccessibleNode& found) {
+    for (auto& node : events_.DescribeControls()) {
+      if (!SameTextIgnoringCase(node.name, name))
+        continue;
+      if (!node.visible)
+        return "the control " + Utf16ToUtf8(name) + " is hidden\n";
+      if (!node.enabled)
+        return "the control " + Utf16ToUtf8(name) + " is disabled\n";
+      found = std::move(node);
+      return {};
+    }
+    return "no control " + Utf16ToUtf8(name) + " on the window " + Utf16ToUtf8(className_) + "\n";
+  }
+
+  // Each step is one posted message, so that a modal loop a handler runs still takes the
+  // steps after it, in order.
+  void AddStep(std::function<void()> step) {
+    steps_.push_back(std::move(step));
+    PostMessage(handle_, WmHostStep, 0, 0);
+  }
+  void RunStep() {
+    if (steps_.empty())
+      return;
+    auto step = std::move(steps_.front());
+    steps_.pop_front();
+    step();
+  }
+
+  void AddClickSteps(Point p) {
+    for (auto kind : {MouseEvent::Kind::Move, MouseEvent::Kind::Down, MouseEvent::Kind::Up})
+      AddStep([this, p, kind] {
+        MouseEvent e;
+        e.kind = kind;
+        e.position = p;
+        e.button = kind == MouseEvent::Kind::Move ? MouseButton::None : MouseButton::Left;
+        DispatchMouse(e);
+      });
+  }
+
+  void AddKeySteps(const machine::UiKeyStroke& stroke) {
+    AddStep([this, stroke] {
+      DispatchKey({KeyEvent::Kind::Down, stroke.virtualKey, stroke.modifiers, false});
+    });
+    if (stroke.character)
+      AddStep([this, c = stroke.character] { DispatchChar(c); });
+    AddStep([this, stroke] {
+      DispatchKey({KeyEvent::Kind::Up, stroke.virtualKey, stroke.modifiers, false});
+    });
+  }
+
+  void AddFocusSteps(const std::u16string& name, const std::string& reply) {
+    auto tries = std::make_shared<int>(int(events_.DescribeControls().size()) + 1);
+    AddStep(FocusStep(name, reply, tries));
+  }
+  // Tab until the control has the focus, as a user who reaches it by keyboard; a fault when a
+  // round through every control does not reach it. The check runs again before the steps that
+  // follow it.
+  std::function<void()> FocusStep(const std::u16string& name, const std::string& reply,
+                                  std::shared_ptr<int> tries) {
+    return [this, name, reply, tries] {
+      for (const auto& node : events_.DescribeControls())
+        if (SameTextIgnoringCase(node.name, name) && node.focused)
+          return;
+      if ((*tries)-- <= 0) {
+        steps_.clear();
+        pendingReply_.clear();
+        Reply(reply, false, "the control " + Utf16ToUtf8(name) + " cannot take the focus\n");
+        return;
+      }
+      DispatchKey({KeyEvent::Kind::Down, VkTab, 0, false});
+      DispatchChar(u'\t');
+      DispatchKey({KeyEvent::Kind::Up, VkTab, 0, false});
+      steps_.push_front(FocusStep(name, reply, tries));
+      PostMessage(handle_, WmHostStep, 0, 0);
+    };
+  }
+
+  WindowEvents& events_;
+  std::u16string className_, caption_;
+  WindowHandle handle_ = 0;
+  uint32_t settingsMessage_ = 0;
+  int ppi_ = DefaultPpi;
+  bool dark_ = false;
+  Size client_;
+  Image back_;
+  Rect dirty_;
+  bool paintPosted_ = false;
+  bool visible_ = false;
+  bool enabled_ = true;
+  bool closeEnabled_ = true;
+  bool darkTitleBar_ = false;
+  bool capture_ = false;
+  Cursor cursor_ = Cursor::Arrow;
+  uint64_t activation_ = 0;
+  std::unique_ptr<TimerThread> timers_;
+  std::vector<NativePart*> natives_;
+  NativePart* focusedNative_ = nullptr;
+  NativePart* mouseNative_ = nullptr;
+  std::deque<std::function<void()>> steps_;
+  std::string pendingReply_;
+};
+
+// What both native controls share: bounds, state, font and colours, focus, and their place in
+// the window's list.
+template <typename Base> class HostNative : public Base, public NativePart {
+public:
+  explicit HostNative(HostWindow& window) : window_(&window) { window.AddNative(this); }
+  ~HostNative() override {
+    if (window_)
+      window_->RemoveNative(this);
+  }
+  HostNative(const HostNative&) = delete;
+  HostNative& operator=(const HostNative&) = delete;
+
+  void SetBounds(const Rect& bounds) override {
+    Invalidate();
+    bounds_ = bounds;
+    Changed();
+  }
+  void SetVisible(bool visible) override {
+    visible_ = visible;
+    Invalidate();
+  }
+  void SetEnabled(bool enabled) override {
+    enabled_ = enabled;
+    Invalidate();
+  }
+  void SetFont(const Font& font) override {
+    font_ = font;
+    Changed();
+  }
+  void SetColors(Color text, Color background) override {
+    text_ = text;
+    background_ = background;
+    Invalidate();
+  }
+  void Focus() override {
+    if (window_ && visible_ && enabled_)
+      window_->SetNativeFocus(this);
+  }
+  bool HasFocus() const override { return window_ && window_->FocusedNative() == this; }
+
+  const Rect& Bounds() const override { return bounds_; }
+  bool Visible() const override { return visible_; }
+  bool Enabled() const override { return enabled_; }
+  void FocusChanged(bool focused) override {
+    Invalidate();
+    if (this->onFocusChanged)
+      this->onFocusChanged(focused);
+  }
+  void Detach() override { window_ = nullptr; }
+
+protected:
+  void Invalidate() {
+    if (window_)
+      window_->Invalidate(&bounds_);
+  }
+  // Something that moves the content changed (size, font).
+  virtual void Changed() { Invalidate(); }
+  int WindowPpi() const { return window_ ? window_->Ppi() : DefaultPpi; }
+  // A key the control does not take goes to the form.
+  void Navigate(const KeyEvent& key) {
+    if (this->onNavigationKey)
+      this->onNavigationKey(key);
+  }
+
+  HostWindow* window_;
+  Rect bounds_;
+  bool visible_ = true;
+  bool enabled_ = true;
+  Font font_;
+  Color text_ = MakeColor(0, 0, 0);
+  Color background_ = MakeColor(0xFF, 0xFF, 0xFF);
+};
+
+class HostEdit : public HostNative<NativeEdit> {
+public:
+  using HostNative::HostNative;
+
+  void SetText(std::u16string_view text) override {
+    model_.SetText(text);
+    scrollX_ = 0;
+    Report();
+  }
+  std::u16string Text() const override { return model_.Text(); }
+  void SetReadOnly(bool readOnly) override { model_.SetReadOnly(readOnly); }
+  void SelectAll() override {
+    model_.SelectAll();
+    Invalidate();
+  }
+
+  void Paint(Canvas& canvas) override {
+    Size size{bounds_.Width(), bounds_.Height()};
+    canvas.FillRect({0, 0, size.width, size.height}, background_);
+    const std::u16string& text = model_.Text();
+    std::vector<int> positions = canvas.MeasureCaretPositions(font_, text);
+    FontMetrics metrics = canvas.GetFontMetrics(font_);
+    int caretX = model_.Caret() == 0 ? 0 : positions[model_.Caret() - 1];
+    // Keep the caret in view.
+    int room = std::max(1, size.width - 2 * Margin - 1);
+    if (caretX - scrollX_ > room)
+      scrollX_ = caretX - room;
+    if (caretX < scrollX_)
+      scrollX_ = caretX;
+    int top = (size.height - (metrics.ascent + metrics.descent)) / 2;
+    int x0 = Margin - scrollX_;
+    canvas.IntersectClip({1, 0, size.width - 1, size.height});
+    canvas.DrawText(text, font_, {x0, top}, enabled_ ? text_ : DisabledTextColor);
+    bool focused = HasFocus();
+    if (focused && model_.HasSelection()) {
+      auto at = [&](size_t i) { return i == 0 ? 0 : positions[i - 1]; };
+      size_t start = model_.SelectionStart(), end = model_.SelectionEnd();
+      Rect band{x0 + at(start), top, x0 + at(end), top + metrics.ascent + metrics.descent};
+      CanvasStateSaver saver(canvas);
+      canvas.FillRect(band, SelectionColor);
+      canvas.IntersectClip(band);
+      canvas.DrawText(text, font_, {x0, top}, SelectedTextColor);
+    }
+    if (focused && !model_.ReadOnly())
+      canvas.FillRect({x0 + caretX, top, x0 + caretX + 1, top + metrics.ascent + metrics.descent},
+                      text_);
+  }
+
+  void Mouse(const MouseEvent& event) override {
+    if (event.kind == MouseEvent::Kind::Down && event.button == MouseButton::Left) {
+      Focus();
+      model_.SetCaret(Hit(event.position.x), (event.modifiers & ModShift) != 0);
+      dragging_ = true;
+      Invalidate();
+    } else if (event.kind == MouseEvent::Kind::Move && dragging_) {
+      model_.SetCaret(Hit(event.position.x), true);
+      Invalidate();
+    } else if (event.kind == MouseEvent::Kind::Up) {
+      dragging_ = false;
+    }
+  }
+  void Key(const KeyEvent& event) override {
+    if (model_.OnKey(event) == EditModel::KeyResult::NotMine) {
+      if (event.kind == KeyEvent::Kind::Down)
+        Navigate(event);
+      return;
+    }
+    Report();
+  }
+  void Char(char16_t c) override {
+    model_.OnChar(c);
+    Report();
+  }
+
+private:
+  static constexpr int Margin = 2;
+
+  size_t Hit(int x) const {
+    std::vector<int> positions = MeasureCaretPositions(font_, model_.Text());
+    int textX = x - Margin + scrollX_;
+    size_t best = 0;
+    int left = 0;
+    for (size_t i = 0; i < positions.size(); ++i) {
+      // Past the middle of a character, the caret goes after it.
+      if (textX >= (left + positions[i] + 1) / 2)
+        best = i + 1;
+      left = positions[i];
+    }
+    return best;
+  }
+  void Report() {
+    Invalidate();
+    if (model_.TakeChanged() && onChange)
+      onChange();
+  }
+
+  EditModel model_;
+  int scrollX_ = 0;
+  bool dragging_ = false;
+};
+
+class HostRichViewer : public HostNative<NativeRichViewer> {
+public:
+  using HostNative::HostNative;
+
+  void LoadRtf(std::span<const uint8_t> rtf) override {
+    if (rtf.empty()) {
+      SetDocument({});
+      return;
+    }
+    const host::RtfReader& reader = host::GetRtfReader();
+    if (!reader)
+      throw std::runtime_error("The rich viewer has no RTF reader in this build.");
+    SetDocument(reader(rtf));
+  }
+  void SetPlainText(std::u16string_view text) override {
+    SetDocument(host::PlainTextDocument(text));
+  }
+  bool SetZoom(int numerator) override {
+    if (!model_.SetZoom(numerator))
+      return false;
+    Changed();
+    return true;
+  }
+  std::u16string Text() const override { return model_.Text(); }
+
+  void Paint(Canvas& canvas) override {
+    LayOut();
+    model_.Paint(canvas, {bounds_.Width(), bounds_.Height()}, background_);
+  }
+  void Mouse(const MouseEvent& event) override {
+    LayOut();
+    if (event.kind == MouseEvent::Kind::Down && event.button == MouseButton::Left) {
+      Focus();
+      pressedLink_ = Link(event.position);
+    } else if (event.kind == MouseEvent::Kind::Up && event.button == MouseButton::Left) {
+      std::u16string link = Link(event.position);
+      // A click is a press and a release on the same link.
+      if (!link.empty() && link == pressedLink_ && onLinkClick)
+        onLinkClick(link);
+      pressedLink_.clear();
+    } else if (event.kind == MouseEvent::Kind::Wheel) {
+      Scroll(-event.wheelDelta / 120 * 3 * LineHeight());
+    }
+  }
+  void Key(const KeyEvent& event) override {
+    if (event.kind != KeyEvent::Kind::Down)
+      return;
+    LayOut();
+    int page = std::max(1, bounds_.Height() - LineHeight());
+    switch (event.modifiers & ModAlt ? 0 : event.virtualKey) {
+    case VkUp:
+      Scroll(-LineHeight());
+      break;
+    case VkDown:
+      Scroll(LineHeight());
+      break;
+    case VkPrior:
+      Scroll(-page);
+      break;
+    case VkNext:
+      Scroll(page);
+      break;
+    case VkHome:
+      Scroll(-model_.ContentHeight());
+      break;
+    case VkEnd:
+      Scroll(model_.ContentHeight());
+      break;
+    case VkLeft:
+    case VkRight:
+    case 'A':
+      break; // nothing to move sideways; no selection to make
+    default:
+      Navigate(event);
+    }
+  }
+  void Char(char16_t) override {}
+
+private:
+  void SetDocument(host::RichDocument document) {
+    model_.SetDocument(std::move(document));
+    Changed();
+  }
+  void Changed() override {
+    laidOut_ = false;
+    Invalidate();
+  }
+  void LayOut() {
+    if (laidOut_)
+      return;
+    model_.SetBase(font_, text_, WindowPpi());
+    model_.Layout(SystemTextMeasurer(), std::max(0, bounds_.Width() - 2 * Margin));
+    laidOut_ = true;
+  }
+  int LineHeight() const { return std::max(1, GetFontMetrics(font_).lineHeight); }
+  void Scroll(int dy) {
+    int before = model_.ScrollY();
+    model_.ScrollBy(dy, bounds_.Height());
+    if (model_.ScrollY() != before)
+      Invalidate();
+  }
+  std::u16string Link(Point p) const {
+    const std::u16string* link = model_.LinkAt({p.x - Margin, p.y});
+    return link ? *link : std::u16string();
+  }
+
+  static constexpr int Margin = 0;
+  RichViewerModel model_;
+  bool laidOut_ = false;
+  std::u16string pressedLink_;
+};
+
+std::unique_ptr<NativeEdit> HostWindow::CreateEdit() {
+  return std::make_unique<HostEdit>(*this);
+}
+
+std::unique_ptr<NativeRichViewer> HostWindow::CreateRichViewer() {
+  return std::make_unique<HostRichViewer>(*this);
+}
+
+} // namespace
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options, WindowEvents& events) {
+  auto window = std::make_unique<HostWindow>(options, events);
+  if (!window->Init())
+    return nullptr;
+  return window;
+}
+
+int GetSystemPpi() {
+  return machine::LoadHostConfig().dpi;
+}
+
+bool AppsUseDarkTheme() {
+  HKey key{};
+  if (RegOpenKeyEx(HKeyCurrentUser,
+                   u"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                   KeyQueryValue, key) != ErrorSuccess)
+    return false;
+  uint32_t light = 1;
+  uint32_t result = RegReadDword(key, u"AppsUseLightTheme", light);
+  RegCloseKey(key);
+  return result == ErrorSuccess && light == 0;
+}
+
+} // namespace platform::ui

@@ -1,0 +1,70 @@
+// How `setup-host ui` and the host's UI windows talk across processes. Host backend only.
+//
+// A UI window keeps a state file in <root>/run/ui/<handle> ("class\ncaption\nvisible enabled
+// activation\n", the caption with line breaks as spaces) so that `ui list` reads every
+// window's caption without asking it. Everything else is a request: a WM_COPYDATA send with
+// dwData UiRequestId and the request encoded below. The window answers in a reply file of the
+// run folder that the requester named; input requests are answered once the window has
+// handled the input they produced, so a request that follows sees its effects.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::host {
+
+inline constexpr uintptr_t UiRequestId = 0x4B554951; // WM_COPYDATA dwData of a request
+// The registered message every UI window gets when the machine's PPI or theme has changed.
+inline constexpr std::u16string_view UiSettingsMessageName = u"KovaHostUiSettingsChanged";
+
+struct UiWindowState {
+  uint64_t handle = 0;
+  std::u16string className;
+  std::u16string caption;
+  bool visible = false;
+  bool enabled = true;
+  uint64_t activation = 0; // when it was last activated; the newest is the foreground window
+};
+
+bool WriteUiWindowState(const UiWindowState& state);
+void RemoveUiWindowState(uint64_t handle);
+// The states of live windows, by handle; states of windows that are gone are removed.
+std::vector<UiWindowState> ListUiWindows();
+// A stamp that orders activations across processes.
+uint64_t ActivationStamp();
+
+struct UiRequest {
+  std::string replyPath;
+  std::vector<std::string> words; // the command and its arguments, UTF-8
+};
+std::string EncodeUiRequest(const UiRequest& request);
+bool DecodeUiRequest(std::string_view data, UiRequest& request);
+
+// A reply: "ok" or "error" on the first line, then the body.
+bool WriteUiReply(const std::string& path, bool ok, std::string_view body);
+bool ReadUiReply(const std::string& path, bool& ok, std::string& body);
+
+// One key as a user presses it: the virtual key, its modifiers, and the character the key
+// gives (0 for none), as TranslateMessage would produce it.
+struct UiKeyStroke {
+  uint16_t virtualKey = 0;
+  uint8_t modifiers = 0;
+  char16_t character = 0;
+};
+// "Enter", "Escape", "Tab", "Shift+Tab", "Space", "Backspace", "Delete", "Up", "Down",
+// "Left", "Right", "Home", "End", "PageUp", "PageDown", "F4", a letter or digit, with "Shift+",
+// "Ctrl+" and "Alt+" prefixes in any order (case ignored). False for anything else.
+bool ParseUiKey(std::string_view name, UiKeyStroke& stroke);
+// The keystroke that types a character.
+UiKeyStroke KeyStrokeForCharacter(char16_t c);
+
+// Quotes a text for `ui dump`: in double quotes, with \\, \", \r, \n and \t escaped.
+std::u16string QuoteUiText(std::u16string_view text);
+
+// Tells every UI window of the machine that its PPI or theme may have changed. False with the
+// last error when the message cannot be registered; windows that are gone are skipped.
+bool BroadcastUiSettingsChange();
+
+} // namespace platform::host

@@ -1,0 +1,36 @@
+// The other side of the `setup-host ui` tests: opens the test form in the machine that
+// SETUP_HOST_ROOT names and runs its message loop until the window is destroyed. Prints
+// "ready HANDLE" once the window is shown, then a line per event of the form.
+//   ui-test-window [CLASS] [--refuse-close]
+#include "platform/errors.h"
+#include "platform/messaging.h"
+#include "test_form.h"
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+  std::u16string className = u"TTestForm";
+  bool refuseClose = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--refuse-close") == 0)
+      refuseClose = true;
+    else
+      className = platform::Utf8ToUtf16(argv[i]);
+  }
+  test_ui::TestForm form([](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  });
+  form.SetAllowClose(!refuseClose);
+  if (!form.Open(className)) {
+    std::fprintf(stderr, "cannot open the window (error %u)\n", unsigned(platform::GetLastError()));
+    return 2;
+  }
+  std::printf("ready %llu\n", static_cast<unsigned long long>(form.GetWindow().Handle()));
+  std::fflush(stdout);
+  platform::Message message;
+  while (platform::GetMessage(message))
+    platform::DispatchMessage(message);
+  return 0;
+}
