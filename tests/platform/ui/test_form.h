@@ -79,6 +79,8 @@ public:
   }
   Window& GetWindow() { return *window_; }
   void SetAllowClose(bool allow) { allowClose_ = allow; }
+  // The helper program ends its message loop when the window is gone; a test in-process not.
+  void SetQuitOnDestroy(bool quit) { quitOnDestroy_ = quit; }
 
   void OnPaint(Canvas& canvas, const Rect&) override {
     int ppi = canvas.Ppi();
@@ -164,7 +166,8 @@ public:
   void OnDestroyed() override {
     log_("destroyed");
     edit_.reset();
-    platform::PostQuitMessage(0);
+    if (quitOnDestroy_)
+      platform::PostQuitMessage(0);
   }
 
   std::vector<AccessibleNode> DescribeControls() override {
@@ -219,6 +222,7 @@ private:
   int focus_ = -1;
   bool dark_ = false;
   bool allowClose_ = true;
+  bool quitOnDestroy_ = true;
 };
 
 } // namespace test_ui

@@ -1,7 +1,7 @@
 // The other side of the `setup-host ui` tests: opens the test form in the machine that
 // SETUP_HOST_ROOT names and runs its message loop until the window is destroyed. Prints
 // "ready HANDLE" once the window is shown, then a line per event of the form.
-//   ui-test-window [CLASS] [--refuse-close]
+//   ui-test-window [CLASS] [--refuse-close] [--close-disabled]
 #include "platform/errors.h"
 #include "platform/messaging.h"
 #include "test_form.h"
@@ -11,10 +11,12 @@
 
 int main(int argc, char** argv) {
   std::u16string className = u"TTestForm";
-  bool refuseClose = false;
+  bool refuseClose = false, closeDisabled = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--refuse-close") == 0)
       refuseClose = true;
+    else if (std::strcmp(argv[i], "--close-disabled") == 0)
+      closeDisabled = true;
     else
       className = platform::Utf8ToUtf16(argv[i]);
   }
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot open the window (error %u)\n", unsigned(platform::GetLastError()));
     return 2;
   }
+  form.GetWindow().SetCloseEnabled(!closeDisabled);
   std::printf("ready %llu\n", static_cast<unsigned long long>(form.GetWindow().Handle()));
   std::fflush(stdout);
   platform::Message message;
