@@ -33,9 +33,9 @@ const char* const usage =
     "The window is the foreground one (the last activated) unless --window names its class.\n"
     "list prints one line per visible window: handle, class, caption, separated by tabs.\n"
     "dump prints one line per control: name, class, visible|hidden, enabled|disabled,\n"
-    "checked|unchecked|-, focused|- and its caption or text in double quotes (\\\\, \\\", \\r, "
-    "\\n\n"
-    "and \\t escaped), separated by tabs. A NAME is a control's name, or CLASS#N as dump\n"
+    "checked|unchecked|-, focused|- and its caption or text in double quotes (\\\\, \\\",\n"
+    "\\r, \\n, \\t escaped, other control characters as \\xHH), separated by tabs.\n"
+    "A NAME is a control's name, or CLASS#N as dump\n"
     "prints it. click presses and releases the mouse on the middle of the control; type clicks\n"
     "it, selects all (Ctrl+A) and types TEXT; key presses KEY (Enter, Escape, Tab, Shift+Tab,\n"
     "Space, Backspace, Delete, Up, Down, Left, Right, Home, End, PageUp, PageDown, a letter or\n"
@@ -147,28 +147,24 @@ std::string Request(const platform::host::UiWindowState& window, std::vector<std
   return body;
 }
 
-// Whether the dump has a visible control of that name.
-bool HasControl(const std::string& dump, const std::string& name) {
+// The controls of a dump reply, UiDumpFields words each.
+std::vector<std::vector<std::string>> Controls(const std::string& dump) {
+  std::vector<std::string> words = platform::host::DecodeUiWords(dump);
+  if (words.size() % platform::host::UiDumpFields != 0)
+    throw ToolError("the window's answer is damaged");
+  std::vector<std::vector<std::string>> controls;
+  for (size_t i = 0; i < words.size(); i += platform::host::UiDumpFields)
+    controls.emplace_back(words.begin() + long(i),
+                          words.begin() + long(i + platform::host::UiDumpFields));
+  return controls;
+}
+
+bool HasVisibleControl(const std::string& dump, const std::string& name) {
   std::u16string wanted = platform::Utf8ToUtf16(name);
-  size_t start = 0;
-  while (start < dump.size()) {
-    size_t eol = dump.find('\n', start);
-    std::string line = dump.substr(start, eol == std::string::npos ? eol : eol - start);
-    std::vector<std::string> fields;
-    for (size_t at = 0;;) {
-      size_t tab = line.find('\t', at);
-      fields.push_back(line.substr(at, tab == std::string::npos ? tab : tab - at));
-      if (tab == std::string::npos)
-        break;
-      at = tab + 1;
-    }
-    if (fields.size() > 2 && fields[2] == "visible" &&
+  for (const auto& fields : Controls(dump))
+    if (fields[2] == "visible" &&
         platform::SameTextIgnoringCase(platform::Utf8ToUtf16(fields[0]), wanted))
       return true;
-    if (eol == std::string::npos)
-      break;
-    start = eol + 1;
-  }
   return false;
 }
 
@@ -183,7 +179,7 @@ int Wait(const Options& o) {
       if (o.control.empty())
         return 0;
       try {
-        if (HasControl(Request(*window, {"dump"}), o.control))
+        if (HasVisibleControl(Request(*window, {"dump"}), o.control))
           return 0;
       } catch (const NotFound&) {
         // The window closed meanwhile: another may come.
@@ -228,7 +224,12 @@ int Run(const Args& args) {
   }
   if (command == "dump") {
     expect(1);
-    PrintUtf8(platform::Utf8ToUtf16(Request(TargetWindow(o), {"dump"})));
+    for (const auto& fields : Controls(Request(TargetWindow(o), {"dump"}))) {
+      std::u16string line;
+      for (size_t i = 0; i + 1 < fields.size(); ++i)
+        line += platform::Utf8ToUtf16(fields[i]) + u"\t";
+      PrintLine(line + tool_common::QuoteText(platform::Utf8ToUtf16(fields.back())));
+    }
     return 0;
   }
   if (command == "close")

@@ -108,33 +108,44 @@ uint64_t ActivationStamp() {
   return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
 }
 
-// Words are separated by NUL bytes; the reply path comes first.
-std::string EncodeUiRequest(const UiRequest& request) {
-  std::string data = request.replyPath;
-  for (const auto& word : request.words) {
-    data.push_back('\0');
-    data += word;
+std::string EncodeUiWords(const std::vector<std::string>& words) {
+  std::string data;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0)
+      data.push_back('\0');
+    data += words[i];
   }
   return data;
 }
 
-bool DecodeUiRequest(std::string_view data, UiRequest& request) {
-  request = {};
-  size_t start = 0;
-  bool first = true;
-  for (;;) {
+std::vector<std::string> DecodeUiWords(std::string_view data) {
+  std::vector<std::string> words;
+  if (data.empty())
+    return words;
+  for (size_t start = 0;;) {
     size_t end = data.find('\0', start);
-    std::string word(data.substr(start, end == std::string_view::npos ? end : end - start));
-    if (first)
-      request.replyPath = word;
-    else
-      request.words.push_back(word);
-    first = false;
+    words.emplace_back(data.substr(start, end == std::string_view::npos ? end : end - start));
     if (end == std::string_view::npos)
-      break;
+      return words;
     start = end + 1;
   }
-  return !request.replyPath.empty() && !request.words.empty();
+}
+
+// The reply path is the first word.
+std::string EncodeUiRequest(const UiRequest& request) {
+  std::vector<std::string> words{request.replyPath};
+  words.insert(words.end(), request.words.begin(), request.words.end());
+  return EncodeUiWords(words);
+}
+
+bool DecodeUiRequest(std::string_view data, UiRequest& request) {
+  request = {};
+  std::vector<std::string> words = DecodeUiWords(data);
+  if (words.size() < 2 || words[0].empty())
+    return false;
+  request.replyPath = words[0];
+  request.words.assign(words.begin() + 1, words.end());
+  return true;
 }
 
 bool WriteUiReply(const std::string& path, bool ok, std::string_view body) {
@@ -233,32 +244,6 @@ UiKeyStroke KeyStrokeForCharacter(char16_t c) {
   }
   // Other characters come as from an input method: no key of their own (virtual key 0).
   return stroke;
-}
-
-std::u16string QuoteUiText(std::u16string_view text) {
-  std::u16string out = u"\"";
-  for (char16_t c : text) {
-    switch (c) {
-    case u'\\':
-      out += u"\\\\";
-      break;
-    case u'"':
-      out += u"\\\"";
-      break;
-    case u'\r':
-      out += u"\\r";
-      break;
-    case u'\n':
-      out += u"\\n";
-      break;
-    case u'\t':
-      out += u"\\t";
-      break;
-    default:
-      out += c;
-    }
-  }
-  return out + u"\"";
 }
 
 bool BroadcastUiSettingsChange() {

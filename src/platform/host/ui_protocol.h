@@ -42,6 +42,13 @@ struct UiRequest {
 std::string EncodeUiRequest(const UiRequest& request);
 bool DecodeUiRequest(std::string_view data, UiRequest& request);
 
+// Words (which never hold a NUL) as one string, and back: requests, and the fields of the
+// controls a dump replies with (UiDumpFields per control: name, class, visible|hidden,
+// enabled|disabled, checked|unchecked|-, focused|-, text).
+std::string EncodeUiWords(const std::vector<std::string>& words);
+std::vector<std::string> DecodeUiWords(std::string_view data);
+inline constexpr size_t UiDumpFields = 7;
+
 // A reply: "ok" or "error" on the first line, then the body.
 bool WriteUiReply(const std::string& path, bool ok, std::string_view body);
 bool ReadUiReply(const std::string& path, bool& ok, std::string& body);
@@ -59,9 +66,6 @@ struct UiKeyStroke {
 bool ParseUiKey(std::string_view name, UiKeyStroke& stroke);
 // The keystroke that types a character.
 UiKeyStroke KeyStrokeForCharacter(char16_t c);
-
-// Quotes a text for `ui dump`: in double quotes, with \\, \", \r, \n and \t escaped.
-std::u16string QuoteUiText(std::u16string_view text);
 
 // Tells every UI window of the machine that its PPI or theme may have changed. False with the
 // last error when the message cannot be registered; windows that are gone are skipped.

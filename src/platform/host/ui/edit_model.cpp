@@ -89,18 +89,12 @@ EditModel::KeyResult EditModel::OnKey(const KeyEvent& key) {
     SetCaret(text_.size(), shift);
     return KeyResult::Handled;
   case VkBack:
-    if (readOnly_)
-      return KeyResult::Handled;
-    if (!HasSelection())
-      anchor_ = Previous(caret_);
-    if (HasSelection())
-      ReplaceSelection({});
-    return KeyResult::Handled;
   case VkDelete:
     if (readOnly_)
       return KeyResult::Handled;
+    // Without a selection, the character before (Backspace) or after (Delete) the caret.
     if (!HasSelection())
-      anchor_ = Next(caret_);
+      anchor_ = key.virtualKey == VkBack ? Previous(caret_) : Next(caret_);
     if (HasSelection())
       ReplaceSelection({});
     return KeyResult::Handled;

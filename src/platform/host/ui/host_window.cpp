@@ -451,18 +451,17 @@ private:
     };
     if (command == "dump") {
       Update();
-      std::string out;
+      std::vector<std::string> fields;
       for (const auto& node : events_.DescribeControls()) {
-        std::u16string line = node.name + u"\t" + node.className + u"\t" +
-                              (node.visible ? u"visible" : u"hidden") + u"\t" +
-                              (node.enabled ? u"enabled" : u"disabled") + u"\t" +
-                              (node.checked == CheckState::Checked     ? u"checked"
-                               : node.checked == CheckState::Unchecked ? u"unchecked"
-                                                                       : u"-") +
-                              u"\t" + (node.focused ? u"focused" : u"-") + u"\t" +
-                              machine::QuoteUiText(node.text) + u"\n";
-        out += Utf16ToUtf8(line);
+        fields.insert(fields.end(),
+                      {Utf16ToUtf8(node.name), Utf16ToUtf8(node.className),
+                       node.visible ? "visible" : "hidden", node.enabled ? "enabled" : "disabled",
+                       node.checked == CheckState::Checked     ? "checked"
+                       : node.checked == CheckState::Unchecked ? "unchecked"
+                                                               : "-",
+                       node.focused ? "focused" : "-", Utf16ToUtf8(node.text)});
       }
+      std::string out = machine::EncodeUiWords(fields);
       Reply(reply, true, out);
       return;
     }
