@@ -95,6 +95,7 @@ public:
   void Update() override {}
   void SetTimer(uint32_t id, uint32_t ms) override { timers[id] = ms; }
   void KillTimer(uint32_t id) override { timers.erase(id); }
+  void FocusClient() override { ++clientFocusRequests; }
   void SetCursor(platform::ui::Cursor c) override { cursor = c; }
   void SetMouseCapture(bool c) override { captured = c; }
   void SetCloseEnabled(bool e) override { closeEnabled_ = e; }
@@ -132,6 +133,7 @@ public:
   bool Enabled() const { return enabled_; }
 
   int invalidations = 0;
+  int clientFocusRequests = 0;
   platform::ui::Rect dirty;
   std::map<uint32_t, uint32_t> timers;
   platform::ui::Cursor cursor = platform::ui::Cursor::Arrow;

@@ -38,9 +38,10 @@ const char* const usage =
     "A NAME is a control's name, or CLASS#N as dump\n"
     "prints it. click presses and releases the mouse on the middle of the control; type clicks\n"
     "it, selects all (Ctrl+A) and types TEXT; key presses KEY (Enter, Escape, Tab, Shift+Tab,\n"
-    "Space, Backspace, Delete, Up, Down, Left, Right, Home, End, PageUp, PageDown, a letter or\n"
-    "digit, with Shift+, Ctrl+ or Alt+) on the focused control; choose focuses the list with\n"
-    "Tab and moves to ITEM with Home and Down; close presses the close box. wait returns once\n"
+    "Space, Backspace, Delete, Up, Down, Left, Right, Home, End, PageUp, PageDown, F1..F24, a\n"
+    "letter or digit, with Shift+, Ctrl+ or Alt+) on the focused control; choose focuses the\n"
+    "list (a click) and moves to ITEM with Home and Down; close presses the close box. wait "
+    "returns once\n"
     "the window or control is there (timeout 10 s). Exit 1 when a window, control or item is\n"
     "not found or the window refuses the input.\n";
 
@@ -240,11 +241,6 @@ int Run(const Args& args) {
     expect(3);
   else
     throw UsageError("unknown ui command " + command);
-  if (command == "key") {
-    platform::host::UiKeyStroke stroke;
-    if (!platform::host::ParseUiKey(o.words[1], stroke))
-      throw UsageError("unknown key " + o.words[1]);
-  }
   Request(TargetWindow(o), o.words);
   return 0;
 }

@@ -5,10 +5,8 @@
 #include "platform/host/window_table.h"
 #include "platform/messaging.h"
 #include "platform/text.h"
-#include "platform/ui/input.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -44,13 +42,6 @@ std::string OneLine(std::u16string_view text) {
   std::replace(line.begin(), line.end(), '\n', ' ');
   std::replace(line.begin(), line.end(), '\r', ' ');
   return line;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
 }
 
 } // namespace
@@ -162,88 +153,6 @@ bool ReadUiReply(const std::string& path, bool& ok, std::string& body) {
   ok = content.compare(0, eol, "ok") == 0;
   body = content.substr(eol + 1);
   return true;
-}
-
-bool ParseUiKey(std::string_view name, UiKeyStroke& stroke) {
-  using namespace platform::ui;
-  stroke = {};
-  for (;;) {
-    size_t plus = name.find('+');
-    if (plus == std::string_view::npos || plus + 1 == name.size())
-      break;
-    std::string_view prefix = name.substr(0, plus);
-    if (EqualsIgnoringAsciiCase(prefix, "Shift"))
-      stroke.modifiers |= ModShift;
-    else if (EqualsIgnoringAsciiCase(prefix, "Ctrl") || EqualsIgnoringAsciiCase(prefix, "Control"))
-      stroke.modifiers |= ModControl;
-    else if (EqualsIgnoringAsciiCase(prefix, "Alt"))
-      stroke.modifiers |= ModAlt;
-    else
-      return false;
-    name = name.substr(plus + 1);
-  }
-  struct Named {
-    const char* name;
-    uint16_t vk;
-    char16_t character;
-  };
-  static const Named named[] = {
-      {"Enter", VkReturn, u'\r'},
-      {"Escape", VkEscape, 0x1B},
-      {"Tab", VkTab, u'\t'},
-      {"Space", VkSpace, u' '},
-      {"Backspace", VkBack, 0x08},
-      {"Delete", VkDelete, 0},
-      {"Up", VkUp, 0},
-      {"Down", VkDown, 0},
-      {"Left", VkLeft, 0},
-      {"Right", VkRight, 0},
-      {"Home", VkHome, 0},
-      {"End", VkEnd, 0},
-      {"PageUp", VkPrior, 0},
-      {"PageDown", VkNext, 0},
-      {"F4", VkF4, 0},
-  };
-  bool found = false;
-  for (const auto& n : named)
-    if (EqualsIgnoringAsciiCase(name, n.name)) {
-      stroke.virtualKey = n.vk;
-      stroke.character = n.character;
-      found = true;
-    }
-  if (!found) {
-    if (name.size() != 1 || !std::isalnum(static_cast<unsigned char>(name[0])))
-      return false;
-    char c = name[0];
-    stroke.virtualKey = uint16_t(c >= 'a' && c <= 'z' ? c - 32 : c);
-    bool upper = (stroke.modifiers & ModShift) != 0;
-    stroke.character = char16_t(std::isdigit(static_cast<unsigned char>(c))
-                                    ? c
-                                    : (upper ? stroke.virtualKey : stroke.virtualKey + 32));
-  }
-  // With Alt a key gives no typed character (the system keeps it for access keys); with Ctrl a
-  // letter gives its control code, as on Windows.
-  if (stroke.modifiers & ModAlt)
-    stroke.character = 0;
-  else if (stroke.modifiers & ModControl)
-    stroke.character = stroke.virtualKey >= 'A' && stroke.virtualKey <= 'Z'
-                           ? char16_t(stroke.virtualKey - 'A' + 1)
-                           : 0;
-  return true;
-}
-
-UiKeyStroke KeyStrokeForCharacter(char16_t c) {
-  UiKeyStroke stroke;
-  stroke.character = c;
-  if (c >= u'a' && c <= u'z')
-    stroke.virtualKey = uint16_t(c - 32);
-  else if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u' ') {
-    stroke.virtualKey = uint16_t(c);
-    if (c >= u'A' && c <= u'Z')
-      stroke.modifiers = platform::ui::ModShift;
-  }
-  // Other characters come as from an input method: no key of their own (virtual key 0).
-  return stroke;
 }
 
 bool BroadcastUiSettingsChange() {

@@ -53,20 +53,6 @@ inline constexpr size_t UiDumpFields = 7;
 bool WriteUiReply(const std::string& path, bool ok, std::string_view body);
 bool ReadUiReply(const std::string& path, bool& ok, std::string& body);
 
-// One key as a user presses it: the virtual key, its modifiers, and the character the key
-// gives (0 for none), as TranslateMessage would produce it.
-struct UiKeyStroke {
-  uint16_t virtualKey = 0;
-  uint8_t modifiers = 0;
-  char16_t character = 0;
-};
-// "Enter", "Escape", "Tab", "Shift+Tab", "Space", "Backspace", "Delete", "Up", "Down",
-// "Left", "Right", "Home", "End", "PageUp", "PageDown", "F4", a letter or digit, with "Shift+",
-// "Ctrl+" and "Alt+" prefixes in any order (case ignored). False for anything else.
-bool ParseUiKey(std::string_view name, UiKeyStroke& stroke);
-// The keystroke that types a character.
-UiKeyStroke KeyStrokeForCharacter(char16_t c);
-
 // Tells every UI window of the machine that its PPI or theme may have changed. False with the
 // last error when the message cannot be registered; windows that are gone are skipped.
 bool BroadcastUiSettingsChange();

@@ -57,7 +57,9 @@ TEST_F(SetupHostUi, ListsDumpsAndDrivesTheFormAsAUser) {
                       "NameEdit\tTestEdit\tvisible\tenabled\t-\t-\t\"\"\n"
                       "LanguageList\tTestList\tvisible\tenabled\t-\t-\t\"\"\n"
                       "TestLabel#1\tTestLabel\tvisible\tenabled\t-\t-\t\"Привет, мир\"\n"
-                      "Hidden\tTestButton\thidden\tenabled\t-\t-\t\"Hidden\"\n");
+                      "Hidden\tTestButton\thidden\tenabled\t-\t-\t\"Hidden\"\n"
+                      "LicenceViewer\tTestViewer\tvisible\tenabled\t-\t-\t"
+                      "\"The licence agreement of the KOVA player\"\n");
 
   EXPECT_EQ(Ui({"click", "AgreeCheck"}).ExitCode, 0);
   EXPECT_EQ(Event(), "click AgreeCheck");
@@ -82,10 +84,17 @@ TEST_F(SetupHostUi, ListsDumpsAndDrivesTheFormAsAUser) {
   EXPECT_EQ(Ui({"key", "Escape"}).ExitCode, 0);
   EXPECT_EQ(Event(), "escape");
 
-  // choose reaches the list by Tab, then Home and Down.
+  // choose focuses the list with a click, then moves with Home and Down.
   ASSERT_EQ(Ui({"choose", "LanguageList", "Русский"}).ExitCode, 0);
-  for (const char* e : {"select English", "select Deutsch", "select Русский"})
+  for (const char* e : {"click LanguageList", "select English", "select Deutsch", "select Русский"})
     EXPECT_EQ(Event(), e);
+
+  // The viewer's text is one link: a click on it is a link click; Tab goes back to the form.
+  ASSERT_EQ(Ui({"click", "LicenceViewer"}).ExitCode, 0);
+  EXPECT_EQ(Event(), "link https://kova.test/licence");
+  ASSERT_EQ(Ui({"key", "Tab"}).ExitCode, 0);
+  EXPECT_NE(Ui({"dump"}).Out.find("OkButton\tTestButton\tvisible\tenabled\t-\tfocused"),
+            std::string::npos);
 
   EXPECT_EQ(Ui({"wait", "--control", "OkButton", "--timeout", "5"}).ExitCode, 0);
   EXPECT_EQ(Ui({"wait", "--window", "TTestForm"}).ExitCode, 0);
@@ -99,13 +108,13 @@ TEST_F(SetupHostUi, WhatIsNotThereIsAClearErrorAndNothingWaitsForever) {
     std::string message;
   };
   std::vector<Case> cases = {
-      {{"click", "Nope"}, 1, "no control Nope on the window TTestForm"},
-      {{"click", "Hidden"}, 1, "the control Hidden is hidden"},
+      {{"click", "Nope"}, 1, "No control named \"Nope\""},
+      {{"click", "Hidden"}, 1, "The control \"Hidden\" is hidden"},
       {{"choose", "LanguageList", "Français"}, 1, "has no item \"Français\""},
       {{"dump", "--window", "TOther"}, 1, "no window of class TOther is open"},
       {{"wait", "--control", "Nope", "--timeout", "0.3"}, 1, "timed out"},
       {{"wait", "--window", "TOther", "--timeout", "0.3"}, 1, "timed out"},
-      {{"key", "Hyper+Q"}, 2, "unknown key"},
+      {{"key", "Hyper+Q"}, 1, "Unknown key \"Hyper+Q\""},
       {{"screenshot"}, 2, "-o FILE.png"},
   };
   for (const auto& c : cases) {
@@ -124,7 +133,7 @@ TEST_F(SetupHostUi, ScreenshotShowsTheClientAreaWithTheNativeEdit) {
   ToolResult r = Ui({"screenshot", "-o", path});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   Image shot = LoadPng(path);
-  ASSERT_EQ(shot.Dimensions(), (Size{320, 200}));
+  ASSERT_EQ(shot.Dimensions(), (Size{320, 240}));
   EXPECT_EQ(shot.ColorAt(5, 5), test_ui::LightBackground);
   EXPECT_EQ(shot.ColorAt(100, 30), test_ui::ButtonColor);
   // The edit paints its white field and dark text over the form.
@@ -146,11 +155,25 @@ TEST_F(SetupHostUi, CloseAsksTheFormWhichMayRefuse) {
   EXPECT_EQ(Event(), "close refused");
   form_ = std::make_unique<ChildProcess>("ui-test-window", std::vector<std::string>{"TSecond"});
   ASSERT_EQ(form_->ReadLine().rfind("ready ", 0), 0u);
-  ASSERT_EQ(Ui({"close", "--window", "TSecond"}).ExitCode, 0);
+  ToolResult second = Ui({"close", "--window", "TSecond"});
+  ASSERT_EQ(second.ExitCode, 0) << second.Err;
   EXPECT_EQ(Event(), "close accepted");
   EXPECT_EQ(Event(), "destroyed");
   EXPECT_EQ(form_->Wait(), 0);
   EXPECT_EQ(Ui({"wait", "--window", "TSecond", "--timeout", "0"}).ExitCode, 1);
+}
+
+TEST_F(SetupHostUi, InputThatOpensAModalLoopIsAnsweredWhileTheLoopRuns) {
+  Open({"--modal-ok"});
+  ToolResult click = Ui({"click", "OkButton"});
+  ASSERT_EQ(click.ExitCode, 0) << click.Err;
+  EXPECT_EQ(Event(), "click OkButton");
+  EXPECT_EQ(Event(), "modal open");
+  // The window still answers while the loop runs, and input reaches it.
+  EXPECT_EQ(Ui({"dump"}).ExitCode, 0);
+  ASSERT_EQ(Ui({"key", "Escape"}).ExitCode, 0);
+  EXPECT_EQ(Event(), "escape");
+  EXPECT_EQ(Event(), "modal closed");
 }
 
 TEST_F(SetupHostUi, ADisabledCloseBoxRefusesTheCloseBoxAndAltF4) {
@@ -167,18 +190,18 @@ TEST_F(SetupHostUi, OpenWindowsFollowTheMachinesPpiAndTheme) {
   Open();
   ToolResult init = RunTool("setup-host", {"init", "--dpi", "144", "--dark"});
   ASSERT_EQ(init.ExitCode, 0) << init.Err;
-  EXPECT_EQ(Event(), "dpi 144 480x300"); // resized to keep its size at 96 PPI
+  EXPECT_EQ(Event(), "dpi 144 480x360"); // resized to keep its size at 96 PPI
   EXPECT_EQ(Event(), "theme dark");
   std::string path = machine_.Outside() + "/dark.png";
   ASSERT_EQ(Ui({"screenshot", "-o", path}).ExitCode, 0);
   Image shot = LoadPng(path);
-  EXPECT_EQ(shot.Dimensions(), (Size{480, 300}));
+  EXPECT_EQ(shot.Dimensions(), (Size{480, 360}));
   EXPECT_EQ(shot.ColorAt(5, 5), test_ui::DarkBackground);
   EXPECT_EQ(shot.ColorAt(150, 45), test_ui::ButtonColor); // (100, 30) at 144 PPI
 
   EXPECT_EQ(RunTool("setup-host", {"init", "--dpi", "100"}).ExitCode, 2);
   ASSERT_EQ(RunTool("setup-host", {"init"}).ExitCode, 0);
-  EXPECT_EQ(Event(), "dpi 96 320x200");
+  EXPECT_EQ(Event(), "dpi 96 320x240");
   EXPECT_EQ(Event(), "theme light");
 }
 
@@ -195,7 +218,7 @@ TEST(HostWindow, TimersArriveThroughTheMessageLoopUntilKilled) {
   ASSERT_TRUE(form.Open(u"TTimerForm"));
   Window& window = form.GetWindow();
   EXPECT_EQ(window.Ppi(), 120);
-  EXPECT_EQ(window.ClientSize(), (Size{400, 250}));
+  EXPECT_EQ(window.ClientSize(), (Size{400, 300}));
   EXPECT_EQ(platform::FindWindow(u"TTimerForm"), window.Handle());
 
   window.SetTimer(7, 10);

@@ -57,12 +57,13 @@ public:
          0},
         {u"TestLabel#1", u"TestLabel", u"Привет, мир", {20, 154, 300, 174}, true, true, false},
         {u"Hidden", u"TestButton", u"Hidden", {0, 0, 10, 10}, false},
+        {u"LicenceViewer", u"TestViewer", u"", {20, 180, 300, 200}},
     };
   }
 
   // Creates the window and its edit; false when the window cannot be made.
   bool Open(const std::u16string& className) {
-    window_ = Window::Create({className, u"Test form — Тест", {320, 200}}, *this);
+    window_ = Window::Create({className, u"Test form — Тест", {320, 240}}, *this);
     if (!window_)
       return false;
     edit_ = window_->CreateEdit();
@@ -74,13 +75,27 @@ public:
       window_->Invalidate();
     };
     edit_->onNavigationKey = [this](const KeyEvent& key) { OnKey(key); };
+    viewer_ = window_->CreateRichViewer();
+    viewer_->SetBounds(ScaleByPpi(controls_[ViewerIndex].bounds, window_->Ppi()));
+    viewer_->SetFont({u"Segoe UI", FontHeightFromPoints(9, window_->Ppi())});
+    viewer_->onLinkClick = [this](const std::u16string& target) {
+      log_("link " + platform::Utf16ToUtf8(target));
+    };
+    viewer_->onFocusChanged = [this](bool focused) {
+      if (focused)
+        focus_ = ViewerIndex;
+    };
+    viewer_->onNavigationKey = [this](const KeyEvent& key) { OnKey(key); };
     window_->Show(true);
     return true;
   }
   Window& GetWindow() { return *window_; }
+  NativeRichViewer& Viewer() { return *viewer_; }
   void SetAllowClose(bool allow) { allowClose_ = allow; }
   // The helper program ends its message loop when the window is gone; a test in-process not.
   void SetQuitOnDestroy(bool quit) { quitOnDestroy_ = quit; }
+  // Pressing OK runs a modal loop (as a dialog would) until Escape.
+  void SetModalOk(bool modal) { modalOk_ = modal; }
 
   void OnPaint(Canvas& canvas, const Rect&) override {
     int ppi = canvas.Ppi();
@@ -90,7 +105,7 @@ public:
     Font font{u"Segoe UI", FontHeightFromPoints(9, ppi)};
     for (size_t i = 0; i < controls_.size(); ++i) {
       const FakeControl& c = controls_[i];
-      if (!c.visible || i == Edit)
+      if (!c.visible || i == Edit || i == ViewerIndex)
         continue;
       Rect r = ScaleByPpi(c.bounds, ppi);
       if (c.className == u"TestButton")
@@ -132,6 +147,7 @@ public:
     }
     if (e.virtualKey == VkEscape) {
       log_("escape");
+      modalDone_ = true;
       return;
     }
     if (e.modifiers == ModAlt) {
@@ -155,6 +171,8 @@ public:
   }
   void OnDpiChanged(int ppi) override {
     edit_->SetBounds(ScaleByPpi(controls_[Edit].bounds, ppi));
+    viewer_->SetBounds(ScaleByPpi(controls_[ViewerIndex].bounds, ppi));
+    viewer_->SetFont({u"Segoe UI", FontHeightFromPoints(9, ppi)});
     log_("dpi " + std::to_string(ppi) + " " + std::to_string(window_->ClientSize().width) + "x" +
          std::to_string(window_->ClientSize().height));
   }
@@ -166,6 +184,7 @@ public:
   void OnDestroyed() override {
     log_("destroyed");
     edit_.reset();
+    viewer_.reset();
     if (quitOnDestroy_)
       platform::PostQuitMessage(0);
   }
@@ -178,7 +197,9 @@ public:
       AccessibleNode n;
       n.name = c.name;
       n.className = c.className;
-      n.text = i == Edit && edit_ ? edit_->Text() : c.text;
+      n.text = i == Edit && edit_            ? edit_->Text()
+               : i == ViewerIndex && viewer_ ? viewer_->Text()
+                                             : c.text;
       n.bounds = ScaleByPpi(c.bounds, ppi);
       n.visible = c.visible;
       n.enabled = c.enabled;
@@ -194,11 +215,14 @@ public:
 
 private:
   static constexpr int Edit = 2;
+  static constexpr int ViewerIndex = 6;
 
   void SetFocus(int index) {
     focus_ = index;
     if (index == Edit)
       edit_->Focus();
+    else if (index == ViewerIndex)
+      viewer_->Focus();
     else
       window_->FocusClient();
     window_->Invalidate();
@@ -208,6 +232,14 @@ private:
       c.checked = c.checked == CheckState::Checked ? CheckState::Unchecked : CheckState::Checked;
     log_("click " + platform::Utf16ToUtf8(c.name));
     window_->Invalidate();
+    if (modalOk_ && c.name == u"OkButton") {
+      log_("modal open");
+      modalDone_ = false;
+      platform::Message message;
+      while (!modalDone_ && platform::GetMessage(message))
+        platform::DispatchMessage(message);
+      log_("modal closed");
+    }
   }
   void Select(FakeControl& c, int index) {
     c.selected = index;
@@ -219,10 +251,13 @@ private:
   std::vector<FakeControl> controls_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<NativeEdit> edit_;
+  std::unique_ptr<NativeRichViewer> viewer_;
   int focus_ = -1;
   bool dark_ = false;
   bool allowClose_ = true;
   bool quitOnDestroy_ = true;
+  bool modalOk_ = false;
+  bool modalDone_ = false;
 };
 
 } // namespace test_ui

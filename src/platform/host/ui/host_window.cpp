@@ -16,7 +16,8 @@
 //  [x] The native edit (text, caret, selection, typing, Backspace/Delete, Home/End/arrows,
 //      Ctrl+A, read-only, change events) and the rich viewer (documents, plain text, zoom,
 //      scrolling by keys and wheel, link clicks).
-//  [x] `setup-host ui` requests: dump, screenshot, click, type, key, choose, close.
+//  [x] `setup-host ui` requests: dump, screenshot, close, and click, type, key and choose
+//      through the shared input driver (input_driver.h).
 // Missing features:
 //  [ ] Cursor shapes and mouse capture are kept but have no screen to show on.
 //  [ ] Owned windows are not kept above their owner (there is no z-order to keep headless).
@@ -29,6 +30,7 @@
 #include "platform/host/ui_protocol.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "platform/ui/input_driver.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -54,6 +56,7 @@ enum : uint32_t {
   WmHostPaint = WmApp + 0x101,
   WmHostTimer,
   WmHostStep,
+  WmHostReply,
 };
 
 constexpr Color SelectionColor = MakeColor(0x00, 0x78, 0xD7);
@@ -384,6 +387,11 @@ private:
     case WmHostStep:
       RunStep();
       return 0;
+    case WmHostReply:
+      // A modal loop took this message: the input that opened it is handled as far as it goes.
+      if (!pendingReply_.empty())
+        Reply(std::exchange(pendingReply_, {}), true, "");
+      return 0;
     case WmCopyData: {
       auto* data = reinterpret_cast<const CopyDataStruct*>(lParam);
       if (!data || data->dwData != machine::UiRequestId)
@@ -492,77 +500,62 @@ private:
                           : " is hidden\n"));
       return;
     }
-    if (!steps_.empty()) {
-      Reply(reply, false, "the window is still handling the previous request\n");
-      return;
-    }
-    if (command == "close") {
-      if (!closeEnabled_) {
-        Reply(reply, false, "the close box of the window is disabled\n");
-        return;
-      }
-      AddStep([this] { Close(); });
-    } else if (command == "key") {
-      machine::UiKeyStroke stroke;
-      if (!machine::ParseUiKey(arg(1), stroke)) {
-        Reply(reply, false, "unknown key: " + arg(1) + "\n");
-        return;
-      }
-      AddKeySteps(stroke);
-    } else if (command == "click" || command == "type" || command == "choose") {
-      AccessibleNode node;
-      std::string error = FindControl(Utf8ToUtf16(arg(1)), node);
-      if (!error.empty()) {
-        Reply(reply, false, error);
-        return;
-      }
-      if (command == "choose") {
-        std::u16string item = Utf8ToUtf16(arg(2));
-        auto it = std::find(node.items.begin(), node.items.end(), item);
-        if (it == node.items.end())
-          it = std::find_if(node.items.begin(), node.items.end(),
-                            [&](const std::u16string& s) { return SameTextIgnoringCase(s, item); });
-        if (it == node.items.end()) {
-          Reply(reply, false, "the control " + arg(1) + " has no item \"" + arg(2) + "\"\n");
-          return;
-        }
-        AddFocusSteps(node.name, reply);
-        AddKeySteps({VkHome, 0, 0});
-        for (auto i = it - node.items.begin(); i > 0; --i)
-          AddKeySteps({VkDown, 0, 0});
-      } else {
-        AddClickSteps(node.bounds.Center());
-        if (command == "type") {
-          AddKeySteps({'A', ModControl, 0x01});
-          for (char16_t c : Utf8ToUtf16(arg(2)))
-            AddKeySteps(machine::KeyStrokeForCharacter(c));
-        }
-      }
-    } else {
+    if (command != "close" && command != "click" && command != "type" && command != "key" &&
+        command != "choose") {
       Reply(reply, false, "unknown request: " + command + "\n");
       return;
     }
-    pendingReply_ = reply;
-    AddStep([this] { Reply(std::exchange(pendingReply_, {}), true, ""); });
-  }
-
-  // The control of that name (or CLASS#N), visible and enabled; else the message.
-  std::string FindControl(std::u16string_view name, AccessibleNode& found) {
-    for (auto& node : events_.DescribeControls()) {
-      if (!SameTextIgnoringCase(node.name, name))
-        continue;
-      if (!node.visible)
-        return "the control " + Utf16ToUtf8(name) + " is hidden\n";
-      if (!node.enabled)
-        return "the control " + Utf16ToUtf8(name) + " is disabled\n";
-      found = std::move(node);
-      return {};
+    if (command == "close" && !closeEnabled_) {
+      Reply(reply, false, "the close box of the window is disabled\n");
+      return;
     }
-    return "no control " + Utf16ToUtf8(name) + " on the window " + Utf16ToUtf8(className_) + "\n";
+    // The input runs after this send has returned, so that the requester is not held while a
+    // handler runs a modal loop.
+    std::vector<std::u16string> words;
+    for (const auto& word : request.words)
+      words.push_back(Utf8ToUtf16(word));
+    AddStep([this, words, reply] { RunInput(words, reply); });
   }
 
-  // Each step is one posted message, so that a modal loop a handler runs still takes the
-  // steps after it, in order.
+  // Runs one input request through the driver, as a user's mouse and keyboard. The reply is
+  // written when the input is handled, or, when a handler opens a modal loop (a dialog, a
+  // message box), as soon as that loop takes its messages, while the dialog is up.
+  void RunInput(const std::vector<std::u16string>& words, const std::string& reply) {
+    pendingReply_ = reply;
+    PostMessage(handle_, WmHostReply, 0, 0);
+    bool ok = true;
+    std::u16string error;
+    if (words[0] == u"close") {
+      Close();
+    } else {
+      WindowSink sink(*this);
+      InputDriver driver(sink);
+      auto word = [&](size_t i) { return i < words.size() ? words[i] : std::u16string(); };
+      ok = words[0] == u"click"  ? driver.Click(word(1))
+           : words[0] == u"type" ? driver.Type(word(1), word(2))
+           : words[0] == u"key"  ? driver.Key(word(1))
+                                 : driver.Choose(word(1), word(2));
+      error = driver.Error();
+    }
+    if (pendingReply_ == reply) {
+      pendingReply_.clear();
+      Reply(reply, ok, ok ? "" : Utf16ToUtf8(error) + "\n");
+    }
+  }
+
+  // The driver's way in: the window's own dispatch of input.
+  class WindowSink : public InputSink {
+  public:
+    explicit WindowSink(HostWindow& window) : window_(window) {}
+    std::vector<AccessibleNode> Describe() override { return window_.events_.DescribeControls(); }
+    void SendMouse(const MouseEvent& event) override { window_.DispatchMouse(event); }
+    void SendKey(const KeyEvent& event) override { window_.DispatchKey(event); }
+    void SendChar(char16_t c) override { window_.DispatchChar(c); }
+
+  private:
+    HostWindow& window_;
+  };
+
   void AddStep(std::function<void()> step) {
     steps_.push_back(std::move(step));
     PostMessage(handle_, WmHostStep, 0, 0);
@@ -573,55 +566,6 @@ private:
     auto step = std::move(steps_.front());
     steps_.pop_front();
     step();
-  }
-
-  void AddClickSteps(Point p) {
-    for (auto kind : {MouseEvent::Kind::Move, MouseEvent::Kind::Down, MouseEvent::Kind::Up})
-      AddStep([this, p, kind] {
-        MouseEvent e;
-        e.kind = kind;
-        e.position = p;
-        e.button = kind == MouseEvent::Kind::Move ? MouseButton::None : MouseButton::Left;
-        DispatchMouse(e);
-      });
-  }
-
-  void AddKeySteps(const machine::UiKeyStroke& stroke) {
-    AddStep([this, stroke] {
-      DispatchKey({KeyEvent::Kind::Down, stroke.virtualKey, stroke.modifiers, false});
-    });
-    if (stroke.character)
-      AddStep([this, c = stroke.character] { DispatchChar(c); });
-    AddStep([this, stroke] {
-      DispatchKey({KeyEvent::Kind::Up, stroke.virtualKey, stroke.modifiers, false});
-    });
-  }
-
-  void AddFocusSteps(const std::u16string& name, const std::string& reply) {
-    auto tries = std::make_shared<int>(int(events_.DescribeControls().size()) + 1);
-    AddStep(FocusStep(name, reply, tries));
-  }
-  // Tab until the control has the focus, as a user who reaches it by keyboard; a fault when a
-  // round through every control does not reach it. The check runs again before the steps that
-  // follow it.
-  std::function<void()> FocusStep(const std::u16string& name, const std::string& reply,
-                                  std::shared_ptr<int> tries) {
-    return [this, name, reply, tries] {
-      for (const auto& node : events_.DescribeControls())
-        if (SameTextIgnoringCase(node.name, name) && node.focused)
-          return;
-      if ((*tries)-- <= 0) {
-        steps_.clear();
-        pendingReply_.clear();
-        Reply(reply, false, "the control " + Utf16ToUtf8(name) + " cannot take the focus\n");
-        return;
-      }
-      DispatchKey({KeyEvent::Kind::Down, VkTab, 0, false});
-      DispatchChar(u'\t');
-      DispatchKey({KeyEvent::Kind::Up, VkTab, 0, false});
-      steps_.push_front(FocusStep(name, reply, tries));
-      PostMessage(handle_, WmHostStep, 0, 0);
-    };
   }
 
   WindowEvents& events_;
