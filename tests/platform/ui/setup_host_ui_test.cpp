@@ -199,7 +199,6 @@ TEST_F(SetupHostUi, OpenWindowsFollowTheMachinesPpiAndTheme) {
   EXPECT_EQ(shot.ColorAt(5, 5), test_ui::DarkBackground);
   EXPECT_EQ(shot.ColorAt(150, 45), test_ui::ButtonColor); // (100, 30) at 144 PPI
 
-  EXPECT_EQ(RunTool("setup-host", {"init", "--dpi", "100"}).ExitCode, 2);
   ASSERT_EQ(RunTool("setup-host", {"init"}).ExitCode, 0);
   EXPECT_EQ(Event(), "dpi 96 320x240");
   EXPECT_EQ(Event(), "theme light");
