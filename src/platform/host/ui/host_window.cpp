@@ -25,8 +25,7 @@
 //  [ ] Right-to-left text in the edit (caret positions assume left-to-right).
 #include "platform/errors.h"
 #include "platform/host/host_config.h"
-#include "platform/host/ui/edit_model.h"
-#include "platform/host/ui/rich_viewer_model.h"
+#include "platform/host/ui/native_controls.h"
 #include "platform/host/ui_protocol.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -49,36 +48,13 @@ namespace platform::ui {
 namespace {
 
 namespace machine = platform::host;
-using host::EditModel;
-using host::RichViewerModel;
+using host::NativePart;
 
 enum : uint32_t {
   WmHostPaint = WmApp + 0x101,
   WmHostTimer,
   WmHostStep,
   WmHostReply,
-};
-
-constexpr Color SelectionColor = MakeColor(0x00, 0x78, 0xD7);
-constexpr Color SelectedTextColor = MakeColor(0xFF, 0xFF, 0xFF);
-constexpr Color DisabledTextColor = MakeColor(0x6D, 0x6D, 0x6D);
-
-class HostWindow;
-
-// What the window needs of a native control: where it is, painting and input.
-class NativePart {
-public:
-  virtual ~NativePart() = default;
-  virtual const Rect& Bounds() const = 0;
-  virtual bool Visible() const = 0;
-  virtual bool Enabled() const = 0;
-  virtual void Paint(Canvas& canvas) = 0;
-  // Coordinates relative to the control.
-  virtual void Mouse(const MouseEvent& event) = 0;
-  virtual void Key(const KeyEvent& event) = 0;
-  virtual void Char(char16_t c) = 0;
-  virtual void FocusChanged(bool focused) = 0;
-  virtual void Detach() = 0; // the window is gone
 };
 
 // Timers of one window: a thread that posts WmHostTimer when one is due.
@@ -157,7 +133,7 @@ private:
   std::thread thread_;
 };
 
-class HostWindow : public Window {
+class HostWindow : public Window, public host::NativeHost {
 public:
   HostWindow(const WindowOptions& options, WindowEvents& events)
       : events_(events), className_(options.className), caption_(options.caption),
@@ -285,19 +261,21 @@ public:
       DestroyWindow(handle_);
   }
 
-  std::unique_ptr<NativeEdit> CreateEdit() override;
-  std::unique_ptr<NativeRichViewer> CreateRichViewer() override;
+  std::unique_ptr<NativeEdit> CreateEdit() override { return host::CreateHostEdit(*this); }
+  std::unique_ptr<NativeRichViewer> CreateRichViewer() override {
+    return host::CreateHostRichViewer(*this);
+  }
 
-  // For the native controls.
-  void AddNative(NativePart* part) { natives_.push_back(part); }
-  void RemoveNative(NativePart* part) {
+  // NativeHost: for the native controls.
+  void AddNative(NativePart* part) override { natives_.push_back(part); }
+  void RemoveNative(NativePart* part) override {
     natives_.erase(std::remove(natives_.begin(), natives_.end(), part), natives_.end());
     if (focusedNative_ == part)
       focusedNative_ = nullptr;
     if (mouseNative_ == part)
       mouseNative_ = nullptr;
   }
-  void SetNativeFocus(NativePart* part) {
+  void SetNativeFocus(NativePart* part) override {
     if (focusedNative_ == part)
       return;
     NativePart* old = focusedNative_;
@@ -307,7 +285,9 @@ public:
     if (part)
       part->FocusChanged(true);
   }
-  NativePart* FocusedNative() const { return focusedNative_; }
+  NativePart* FocusedNative() const override { return focusedNative_; }
+  void InvalidateNative(const Rect& rect) override { Invalidate(&rect); }
+  int NativePpi() const override { return ppi_; }
 
   // The one dispatch of input, for a user's and for `setup-host ui`'s.
   void DispatchMouse(const MouseEvent& event) {
@@ -592,300 +572,6 @@ private:
   std::deque<std::function<void()>> steps_;
   std::string pendingReply_;
 };
-
-// What both native controls share: bounds, state, font and colours, focus, and their place in
-// the window's list.
-template <typename Base> class HostNative : public Base, public NativePart {
-public:
-  explicit HostNative(HostWindow& window) : window_(&window) { window.AddNative(this); }
-  ~HostNative() override {
-    if (window_)
-      window_->RemoveNative(this);
-  }
-  HostNative(const HostNative&) = delete;
-  HostNative& operator=(const HostNative&) = delete;
-
-  void SetBounds(const Rect& bounds) override {
-    Invalidate();
-    bounds_ = bounds;
-    Changed();
-  }
-  void SetVisible(bool visible) override {
-    visible_ = visible;
-    Invalidate();
-  }
-  void SetEnabled(bool enabled) override {
-    enabled_ = enabled;
-    Invalidate();
-  }
-  void SetFont(const Font& font) override {
-    font_ = font;
-    Changed();
-  }
-  void SetColors(Color text, Color background) override {
-    text_ = text;
-    background_ = background;
-    Invalidate();
-  }
-  void Focus() override {
-    if (window_ && visible_ && enabled_)
-      window_->SetNativeFocus(this);
-  }
-  bool HasFocus() const override { return window_ && window_->FocusedNative() == this; }
-
-  const Rect& Bounds() const override { return bounds_; }
-  bool Visible() const override { return visible_; }
-  bool Enabled() const override { return enabled_; }
-  void FocusChanged(bool focused) override {
-    Invalidate();
-    if (this->onFocusChanged)
-      this->onFocusChanged(focused);
-  }
-  void Detach() override { window_ = nullptr; }
-
-protected:
-  void Invalidate() {
-    if (window_)
-      window_->Invalidate(&bounds_);
-  }
-  // Something that moves the content changed (size, font).
-  virtual void Changed() { Invalidate(); }
-  int WindowPpi() const { return window_ ? window_->Ppi() : DefaultPpi; }
-  // A key the control does not take goes to the form.
-  void Navigate(const KeyEvent& key) {
-    if (this->onNavigationKey)
-      this->onNavigationKey(key);
-  }
-
-  HostWindow* window_;
-  Rect bounds_;
-  bool visible_ = true;
-  bool enabled_ = true;
-  Font font_;
-  Color text_ = MakeColor(0, 0, 0);
-  Color background_ = MakeColor(0xFF, 0xFF, 0xFF);
-};
-
-class HostEdit : public HostNative<NativeEdit> {
-public:
-  using HostNative::HostNative;
-
-  void SetText(std::u16string_view text) override {
-    model_.SetText(text);
-    scrollX_ = 0;
-    Report();
-  }
-  std::u16string Text() const override { return model_.Text(); }
-  void SetReadOnly(bool readOnly) override { model_.SetReadOnly(readOnly); }
-  void SelectAll() override {
-    model_.SelectAll();
-    Invalidate();
-  }
-
-  void Paint(Canvas& canvas) override {
-    Size size{bounds_.Width(), bounds_.Height()};
-    canvas.FillRect({0, 0, size.width, size.height}, background_);
-    const std::u16string& text = model_.Text();
-    std::vector<int> positions = canvas.MeasureCaretPositions(font_, text);
-    FontMetrics metrics = canvas.GetFontMetrics(font_);
-    int caretX = model_.Caret() == 0 ? 0 : positions[model_.Caret() - 1];
-    // Keep the caret in view.
-    int room = std::max(1, size.width - 2 * Margin - 1);
-    if (caretX - scrollX_ > room)
-      scrollX_ = caretX - room;
-    if (caretX < scrollX_)
-      scrollX_ = caretX;
-    int top = (size.height - (metrics.ascent + metrics.descent)) / 2;
-    int x0 = Margin - scrollX_;
-    canvas.IntersectClip({1, 0, size.width - 1, size.height});
-    canvas.DrawText(text, font_, {x0, top}, enabled_ ? text_ : DisabledTextColor);
-    bool focused = HasFocus();
-    if (focused && model_.HasSelection()) {
-      auto at = [&](size_t i) { return i == 0 ? 0 : positions[i - 1]; };
-      size_t start = model_.SelectionStart(), end = model_.SelectionEnd();
-      Rect band{x0 + at(start), top, x0 + at(end), top + metrics.ascent + metrics.descent};
-      CanvasStateSaver saver(canvas);
-      canvas.FillRect(band, SelectionColor);
-      canvas.IntersectClip(band);
-      canvas.DrawText(text, font_, {x0, top}, SelectedTextColor);
-    }
-    if (focused && !model_.ReadOnly())
-      canvas.FillRect({x0 + caretX, top, x0 + caretX + 1, top + metrics.ascent + metrics.descent},
-                      text_);
-  }
-
-  void Mouse(const MouseEvent& event) override {
-    if (event.kind == MouseEvent::Kind::Down && event.button == MouseButton::Left) {
-      Focus();
-      model_.SetCaret(Hit(event.position.x), (event.modifiers & ModShift) != 0);
-      dragging_ = true;
-      Invalidate();
-    } else if (event.kind == MouseEvent::Kind::Move && dragging_) {
-      model_.SetCaret(Hit(event.position.x), true);
-      Invalidate();
-    } else if (event.kind == MouseEvent::Kind::Up) {
-      dragging_ = false;
-    }
-  }
-  void Key(const KeyEvent& event) override {
-    if (model_.OnKey(event) == EditModel::KeyResult::NotMine) {
-      if (event.kind == KeyEvent::Kind::Down)
-        Navigate(event);
-      return;
-    }
-    Report();
-  }
-  void Char(char16_t c) override {
-    model_.OnChar(c);
-    Report();
-  }
-
-private:
-  static constexpr int Margin = 2;
-
-  size_t Hit(int x) const {
-    std::vector<int> positions = MeasureCaretPositions(font_, model_.Text());
-    int textX = x - Margin + scrollX_;
-    size_t best = 0;
-    int left = 0;
-    for (size_t i = 0; i < positions.size(); ++i) {
-      // Past the middle of a character, the caret goes after it.
-      if (textX >= (left + positions[i] + 1) / 2)
-        best = i + 1;
-      left = positions[i];
-    }
-    return best;
-  }
-  void Report() {
-    Invalidate();
-    if (model_.TakeChanged() && onChange)
-      onChange();
-  }
-
-  EditModel model_;
-  int scrollX_ = 0;
-  bool dragging_ = false;
-};
-
-class HostRichViewer : public HostNative<NativeRichViewer> {
-public:
-  using HostNative::HostNative;
-
-  void LoadRtf(std::span<const uint8_t> rtf) override {
-    if (rtf.empty()) {
-      SetDocument({});
-      return;
-    }
-    const host::RtfReader& reader = host::GetRtfReader();
-    if (!reader)
-      throw std::runtime_error("The rich viewer has no RTF reader in this build.");
-    SetDocument(reader(rtf));
-  }
-  void SetPlainText(std::u16string_view text) override {
-    SetDocument(host::PlainTextDocument(text));
-  }
-  bool SetZoom(int numerator) override {
-    if (!model_.SetZoom(numerator))
-      return false;
-    Changed();
-    return true;
-  }
-  std::u16string Text() const override { return model_.Text(); }
-
-  void Paint(Canvas& canvas) override {
-    LayOut();
-    model_.Paint(canvas, {bounds_.Width(), bounds_.Height()}, background_);
-  }
-  void Mouse(const MouseEvent& event) override {
-    LayOut();
-    if (event.kind == MouseEvent::Kind::Down && event.button == MouseButton::Left) {
-      Focus();
-      pressedLink_ = Link(event.position);
-    } else if (event.kind == MouseEvent::Kind::Up && event.button == MouseButton::Left) {
-      std::u16string link = Link(event.position);
-      // A click is a press and a release on the same link.
-      if (!link.empty() && link == pressedLink_ && onLinkClick)
-        onLinkClick(link);
-      pressedLink_.clear();
-    } else if (event.kind == MouseEvent::Kind::Wheel) {
-      Scroll(-event.wheelDelta / 120 * 3 * LineHeight());
-    }
-  }
-  void Key(const KeyEvent& event) override {
-    if (event.kind != KeyEvent::Kind::Down)
-      return;
-    LayOut();
-    int page = std::max(1, bounds_.Height() - LineHeight());
-    switch (event.modifiers & ModAlt ? 0 : event.virtualKey) {
-    case VkUp:
-      Scroll(-LineHeight());
-      break;
-    case VkDown:
-      Scroll(LineHeight());
-      break;
-    case VkPrior:
-      Scroll(-page);
-      break;
-    case VkNext:
-      Scroll(page);
-      break;
-    case VkHome:
-      Scroll(-model_.ContentHeight());
-      break;
-    case VkEnd:
-      Scroll(model_.ContentHeight());
-      break;
-    case VkLeft:
-    case VkRight:
-    case 'A':
-      break; // nothing to move sideways; no selection to make
-    default:
-      Navigate(event);
-    }
-  }
-  void Char(char16_t) override {}
-
-private:
-  void SetDocument(host::RichDocument document) {
-    model_.SetDocument(std::move(document));
-    Changed();
-  }
-  void Changed() override {
-    laidOut_ = false;
-    Invalidate();
-  }
-  void LayOut() {
-    if (laidOut_)
-      return;
-    model_.SetBase(font_, text_, WindowPpi());
-    model_.Layout(SystemTextMeasurer(), std::max(0, bounds_.Width() - 2 * Margin));
-    laidOut_ = true;
-  }
-  int LineHeight() const { return std::max(1, GetFontMetrics(font_).lineHeight); }
-  void Scroll(int dy) {
-    int before = model_.ScrollY();
-    model_.ScrollBy(dy, bounds_.Height());
-    if (model_.ScrollY() != before)
-      Invalidate();
-  }
-  std::u16string Link(Point p) const {
-    const std::u16string* link = model_.LinkAt({p.x - Margin, p.y});
-    return link ? *link : std::u16string();
-  }
-
-  static constexpr int Margin = 0;
-  RichViewerModel model_;
-  bool laidOut_ = false;
-  std::u16string pressedLink_;
-};
-
-std::unique_ptr<NativeEdit> HostWindow::CreateEdit() {
-  return std::make_unique<HostEdit>(*this);
-}
-
-std::unique_ptr<NativeRichViewer> HostWindow::CreateRichViewer() {
-  return std::make_unique<HostRichViewer>(*this);
-}
 
 } // namespace
 
