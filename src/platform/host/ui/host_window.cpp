@@ -19,7 +19,8 @@
 //  [x] `setup-host ui` requests: dump, screenshot, close, and click, type, key and choose
 //      through the shared input driver (input_driver.h).
 // Missing features:
-//  [ ] Cursor shapes and mouse capture are kept but have no screen to show on.
+//  [ ] Cursor shapes, mouse capture, the dark title bar and centring are kept or ignored: there
+//      is no screen to show them on.
 //  [ ] Owned windows are not kept above their owner (there is no z-order to keep headless).
 //  [ ] The rich viewer reads RTF only through the reader installed with SetRtfReader.
 //  [ ] Right-to-left text in the edit (caret positions assume left-to-right).
