@@ -35,14 +35,14 @@ const char* const usage =
     "dump prints one line per control: name, class, visible|hidden, enabled|disabled,\n"
     "checked|unchecked|-, focused|- and its caption or text in double quotes (\\\\, \\\",\n"
     "\\r, \\n, \\t escaped, other control characters as \\xHH), separated by tabs.\n"
-    "A NAME is a control's name, or CLASS#N as dump\n"
-    "prints it. click presses and releases the mouse on the middle of the control; type clicks\n"
-    "it, selects all (Ctrl+A) and types TEXT; key presses KEY (Enter, Escape, Tab, Shift+Tab,\n"
-    "Space, Backspace, Delete, Up, Down, Left, Right, Home, End, PageUp, PageDown, F1..F24, a\n"
-    "letter or digit, with Shift+, Ctrl+ or Alt+) on the focused control; choose focuses the\n"
-    "list (a click) and moves to ITEM with Home and Down; close presses the close box. wait "
-    "returns once\n"
-    "the window or control is there (timeout 10 s). Exit 1 when a window, control or item is\n"
+    "A NAME is a control's name, or CLASS#N as dump prints it. click presses and releases\n"
+    "the mouse on the middle of the control; type clicks it, selects all (Ctrl+A) and types\n"
+    "TEXT; key presses KEY (Enter, Escape, Tab, Shift+Tab, Space, Backspace, Delete, Up, Down,\n"
+    "Left, Right, Home, End, PageUp, PageDown, F1..F24, a letter or digit, with Shift+, Ctrl+\n"
+    "or Alt+) on the focused control; choose focuses the list (a click) and moves to ITEM with\n"
+    "Home and Down; close presses the close box. Each returns once the window has handled the\n"
+    "input, or once a dialog it opened is up. wait returns once the window or control is there\n"
+    "(timeout 10 s). Exit 1 when a window, control, item or key is not found or the window\n"
     "not found or the window refuses the input.\n";
 
 // How long a window may take to answer one request before the command gives up.
