@@ -43,7 +43,7 @@ const char* const usage =
     "Home and Down; close presses the close box. Each returns once the window has handled the\n"
     "input, or once a dialog it opened is up. wait returns once the window or control is there\n"
     "(timeout 10 s). Exit 1 when a window, control, item or key is not found or the window\n"
-    "not found or the window refuses the input.\n";
+    "refuses the input.\n";
 
 // How long a window may take to answer one request before the command gives up.
 constexpr auto AnswerTimeout = std::chrono::seconds(30);
