@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <iterator>
 
@@ -124,6 +125,16 @@ TEST_F(SetupHostUi, WhatIsNotThereIsAClearErrorAndNothingWaitsForever) {
   }
   form_->Stop();
   EXPECT_EQ(Ui({"dump"}).ExitCode, 1);
+}
+
+TEST_F(SetupHostUi, WaitReturnsOnceTheWindowAndControlAreThere) {
+  auto waiting = std::async(std::launch::async, [] {
+    return Ui({"wait", "--window", "TTestForm", "--control", "LicenceViewer", "--timeout", "20"});
+  });
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  Open();
+  ToolResult r = waiting.get();
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
 }
 
 TEST_F(SetupHostUi, ScreenshotShowsTheClientAreaWithTheNativeEdit) {
