@@ -7,6 +7,15 @@
 #include <map>
 #include <pango/pangocairo.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its configuration and the fonts it matched for the life of the process
+// (pango's font map holds them; they are freed only by FcFini, which pango does not allow while
+// its map lives). Leak checks of every program with fonts would report them.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace platform::ui {
 namespace host {
 namespace {
