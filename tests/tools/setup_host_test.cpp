@@ -54,7 +54,7 @@ std::string ReadFile(const std::string& path) {
 TEST_F(SetupHost, InitCreatesTheMachineWithItsOptions) {
   std::string out;
   ASSERT_EQ(Run("init --windows 8 --user Kim --no-admin --refuse-elevation --ui-language 1031 "
-                "--dark",
+                "--dark --dpi 120",
                 out),
             0)
       << out;
@@ -69,7 +69,7 @@ TEST_F(SetupHost, InitCreatesTheMachineWithItsOptions) {
   EXPECT_EQ(std::filesystem::read_symlink(root_ + "/dosdevices/z:"), "/");
   EXPECT_EQ(ReadFile(root_ + "/host.ini"), "[Machine]\nWindows=8\nBuild=9200\nUser=Kim\nAdmin=0\n"
                                            "Elevated=0\nElevation=refuse\nUILanguage=1031\n"
-                                           "AnsiCodePage=1252\nDark=1\n");
+                                           "AnsiCodePage=1252\nDark=1\nDpi=120\n");
 
   // Again on the same machine: files stay, host.ini follows the new options.
   std::ofstream(root_ + "/drive_c/Users/Kim/Desktop/keep.txt") << "x";
@@ -82,7 +82,8 @@ TEST_F(SetupHost, InitCreatesTheMachineWithItsOptions) {
 TEST_F(SetupHost, InitRefusesBadOptions) {
   std::string out;
   for (auto args : {"init --windows 9", "init --user a/b", "init --user ..", "init --ui-language x",
-                    "init --bogus", "init --user", "init --no-admin --elevated"}) {
+                    "init --bogus", "init --user", "init --no-admin --elevated", "init --dpi 100",
+                    "init --dpi x"}) {
     EXPECT_EQ(Run(args, out), 2) << args;
     EXPECT_NE(out.find("setup-host init: "), std::string::npos) << out;
   }

@@ -69,6 +69,24 @@ TEST_F(SetupHostWindow, StandsInForARunningProgramUntilItAcceptsAClose) {
   EXPECT_EQ(FindWindow(u"TKOVA2MainW"), 0u);
 }
 
+// The window ends its process as soon as it has answered; the answer must still reach the
+// sender, as a send that was carried out is no failure.
+TEST_F(SetupHostWindow, ASendThatEndsTheReceiverStillGetsItsAnswer) {
+  for (int round = 0; round < 10; ++round) {
+    std::string ready;
+    auto process = Start(u"--class TEndsAtOnce", ready);
+    ASSERT_TRUE(process);
+    WindowHandle window = FindWindow(u"TEndsAtOnce");
+    ASSERT_NE(window, 0u);
+    SetLastError(0);
+    SendMessage(window, WmClose, 0, 0);
+    EXPECT_EQ(GetLastError(), 0u) << "round " << round;
+    ASSERT_EQ(WaitForSingleObject(*process, 10000), WaitObject0);
+    CloseHandle(output_);
+    output_ = InvalidFileHandle;
+  }
+}
+
 TEST_F(SetupHostWindow, WrongArgumentsAreUsageErrors) {
   for (const char16_t* arguments :
        {u"", u"--class", u"--class X --ignore-close many", u"--bogus 1"}) {

@@ -28,6 +28,39 @@ void PrintLine(std::u16string_view text) {
   std::fputc('\n', stdout);
 }
 
+std::u16string QuoteText(std::u16string_view text) {
+  std::u16string out = u"\"";
+  for (char16_t c : text) {
+    switch (c) {
+    case u'"':
+      out += u"\\\"";
+      break;
+    case u'\\':
+      out += u"\\\\";
+      break;
+    case u'\n':
+      out += u"\\n";
+      break;
+    case u'\r':
+      out += u"\\r";
+      break;
+    case u'\t':
+      out += u"\\t";
+      break;
+    default:
+      if (c < 0x20) {
+        static const char16_t hex[] = u"0123456789abcdef";
+        out += u"\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      } else {
+        out += c;
+      }
+    }
+  }
+  return out + u"\"";
+}
+
 namespace {
 
 void PrintUsage(const Program& program, FILE* out) {

@@ -41,6 +41,9 @@ bool IsHelp(const Args& args);
 const std::string& OptionValue(const Args& args, size_t& i);
 void PrintUtf8(std::u16string_view text); // to stdout, no conversion of line ends
 void PrintLine(std::u16string_view text);
+// In double quotes, with what would break a line or the quoting escaped: \\, \", \n, \r, \t,
+// other control characters as \xHH.
+std::u16string QuoteText(std::u16string_view text);
 
 struct Program {
   const char* name;        // "setup-tool"

@@ -6,6 +6,8 @@
 #include "platform/host/default_registry.h"
 #include "platform/host/host_config.h"
 #include "platform/host/machine.h"
+#include "platform/host/ui_protocol.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 
 #include <cstdio>
@@ -15,12 +17,14 @@ namespace {
 
 const char* const usage =
     "usage: setup-host init [--windows 7|8|10|11] [--user NAME] [--no-admin | --elevated]\n"
-    "                       [--refuse-elevation] [--ui-language LANGID] [--dark]\n\n"
+    "                       [--refuse-elevation] [--ui-language LANGID] [--dark]\n"
+    "                       [--dpi 96|120|144|192]\n\n"
     "Creates the machine in the root with the folders of a Windows x64 machine with one user,\n"
     "the drive links (C: and Z: for /) and host.ini. On an existing machine it adds what is\n"
     "missing, keeps every file and rewrites host.ini from the options (defaults: Windows 10,\n"
     "user \"user\", an administrator under UAC, elevation accepted, UI language 1033, light\n"
-    "theme). Under UAC the user's programs start non-elevated and \"runas\" elevates them after\n"
+    "theme, 96 PPI); the windows open on the machine follow a change of the theme or PPI. Under "
+    "UAC the user's programs start non-elevated and \"runas\" elevates them after\n"
     "the prompt; --elevated starts every program elevated, as without UAC; --no-admin makes the\n"
     "user a standard user.\n";
 
@@ -67,6 +71,12 @@ int CmdInit(const Args& args) {
       config.uiLanguage = Number(a, OptionValue(args, i), 0xFFFF);
     } else if (a == "--dark") {
       config.dark = true;
+    } else if (a == "--dpi") {
+      const std::string& v = OptionValue(args, i);
+      unsigned dpi = Number(a, v, 1000);
+      if (!platform::host::IsValidMachineDpi(static_cast<int>(dpi)))
+        throw UsageError("--dpi must be 96, 120, 144 or 192, not " + v);
+      config.dpi = static_cast<int>(dpi);
     } else {
       throw UsageError("unknown option " + a);
     }
@@ -75,11 +85,31 @@ int CmdInit(const Args& args) {
     throw UsageError("--elevated and --no-admin exclude each other: only an administrator's "
                      "programs start elevated");
   std::string root = platform::host::MachineRoot();
+  platform::host::HostConfig before = platform::host::LoadHostConfig();
   std::string error;
   if (!platform::host::CreateMachine(root, config, true, error))
     throw ToolError(error);
   if (!platform::host::EnsureDefaultRegistry())
     throw ToolError(root + ": cannot create the registry: " +
+                    platform::Utf16ToUtf8(zut::SysErrorMessage(platform::GetLastError())));
+  // The registry keeps its own copy of the theme, which programs read as on Windows.
+  platform::HKey key{};
+  uint32_t status =
+      platform::RegCreateKeyEx(platform::HKeyCurrentUser,
+                               u"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                               platform::KeyWrite, key, nullptr);
+  if (status == platform::ErrorSuccess) {
+    status = platform::RegWriteDword(key, u"AppsUseLightTheme", config.dark ? 0 : 1);
+    if (status == platform::ErrorSuccess)
+      status = platform::RegWriteDword(key, u"SystemUsesLightTheme", config.dark ? 0 : 1);
+    platform::RegCloseKey(key);
+  }
+  if (status != platform::ErrorSuccess)
+    throw ToolError(root + ": cannot set the theme in the registry: " +
+                    platform::Utf16ToUtf8(zut::SysErrorMessage(status)));
+  if ((before.dark != config.dark || before.dpi != config.dpi) &&
+      !platform::host::BroadcastUiSettingsChange())
+    throw ToolError(root + ": cannot tell the open windows of the change: " +
                     platform::Utf16ToUtf8(zut::SysErrorMessage(platform::GetLastError())));
   std::printf("%s\n", root.c_str());
   return 0;

@@ -26,5 +26,6 @@ int CmdPath(const Args& args);
 int CmdHold(const Args& args);
 int CmdLog(const Args& args);
 int CmdWindow(const Args& args);
+int CmdUi(const Args& args);
 
 } // namespace setup_host

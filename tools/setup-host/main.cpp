@@ -1,6 +1,6 @@
 // setup-host: the command line of the emulated Windows machine: create one, map paths, use its
 // registry, hold files and stand in for running programs, carry out pending operations at a
-// restart, read its logs. Text arguments and output are UTF-8.
+// restart, read its logs, see and drive its programs' windows. Text arguments and output are UTF-8.
 #include "command.h"
 
 #include <cstdlib>
@@ -18,6 +18,7 @@ const std::vector<Command> commands = {
     {"hold", "hold a file open with a share mode, as another program would", CmdHold},
     {"log", "print the machine's logs", CmdLog},
     {"window", "stand in for a running program's top-level window", CmdWindow},
+    {"ui", "see and drive the programs' windows: list, dump, click, type, key, screenshot", CmdUi},
 };
 
 } // namespace

@@ -41,50 +41,16 @@ void LoadDocument(const std::string& file, TZUTXMLDocument& document) {
   }
 }
 
-// Quoted, with the characters that would break a line or the quoting escaped.
-std::u16string Quote(std::u16string_view text) {
-  std::u16string out = u"\"";
-  for (char16_t c : text) {
-    switch (c) {
-    case u'"':
-      out += u"\\\"";
-      break;
-    case u'\\':
-      out += u"\\\\";
-      break;
-    case u'\n':
-      out += u"\\n";
-      break;
-    case u'\r':
-      out += u"\\r";
-      break;
-    case u'\t':
-      out += u"\\t";
-      break;
-    default:
-      if (c < 0x20) {
-        static const char16_t hex[] = u"0123456789abcdef";
-        out += u"\\x";
-        out += hex[c >> 4];
-        out += hex[c & 15];
-      } else {
-        out += c;
-      }
-    }
-  }
-  return out + u"\"";
-}
-
 void Dump(const TZUTXMLNode& node, size_t depth) {
   std::u16string indent(depth * 2, u' ');
   std::u16string line = indent + node.NodeName;
   for (int i = 0; i < node.Attributes().Count(); ++i) {
     const TZUTXMLAttribute* attribute = node.Attributes().Items(i);
-    line += u" " + attribute->Name + u"=" + Quote(attribute->Value);
+    line += u" " + attribute->Name + u"=" + tool_common::QuoteText(attribute->Value);
   }
   PrintLine(line);
   if (!node.NodeValue.empty())
-    PrintLine(indent + u"  " + Quote(node.NodeValue));
+    PrintLine(indent + u"  " + tool_common::QuoteText(node.NodeValue));
   for (int i = 0; i < node.Count(); ++i)
     Dump(*node.Items(i), depth + 1);
 }

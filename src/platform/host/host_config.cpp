@@ -39,6 +39,10 @@ int DefaultBuild(int windows) {
   }
 }
 
+bool IsValidMachineDpi(int dpi) {
+  return dpi == 96 || dpi == 120 || dpi == 144 || dpi == 192;
+}
+
 HostConfig LoadHostConfig() {
   HostConfig config;
   std::ifstream in(MachineRoot() + "/host.ini");
@@ -69,6 +73,8 @@ HostConfig LoadHostConfig() {
       config.ansiCodePage = number;
     else if (key == "Dark" && isNumber)
       config.dark = number != 0;
+    else if (key == "Dpi" && isNumber && IsValidMachineDpi(static_cast<int>(number)))
+      config.dpi = static_cast<int>(number);
   }
   return config;
 }
@@ -84,7 +90,8 @@ bool SaveHostConfig(const std::string& machineRoot, const HostConfig& config) {
        << "Elevation=" << (config.elevationAccepted ? "accept" : "refuse") << "\n"
        << "UILanguage=" << config.uiLanguage << "\n"
        << "AnsiCodePage=" << config.ansiCodePage << "\n"
-       << "Dark=" << (config.dark ? 1 : 0) << "\n";
+       << "Dark=" << (config.dark ? 1 : 0) << "\n"
+       << "Dpi=" << config.dpi << "\n";
   std::string path = machineRoot + "/host.ini";
   std::string temp = path + ".new";
   {

@@ -11,6 +11,7 @@
 //   UILanguage=1033       ; the user's UI language id (decimal)
 //   AnsiCodePage=1252     ; the system ANSI code page
 //   Dark=0                ; 1: apps use the dark theme
+//   Dpi=96                ; the screen's pixels per inch: 96, 120, 144 or 192
 //
 // A missing file or key gives the default above. Reading never fails; a malformed value is
 // taken as missing. The file is plain ASCII/UTF-8.
@@ -31,7 +32,11 @@ struct HostConfig {
   unsigned uiLanguage = 1033;
   unsigned ansiCodePage = 1252;
   bool dark = false;
+  int dpi = 96;
 };
+
+// Whether a PPI is one the machine's screen can have.
+bool IsValidMachineDpi(int dpi);
 
 // The build a Windows version reports when host.ini names none that fits it:
 // 7 -> 7601, 8 -> 9200, 10 -> 19045, 11 -> 22631.

@@ -4,8 +4,11 @@
 #include "platform/errors.h"
 #include "platform/host/messaging_internal.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -13,6 +16,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::host {
 namespace {
@@ -81,6 +85,58 @@ bool WriteAll(int fd, const void* buffer, size_t size) {
   return true;
 }
 
+// The sends this process's connections are delivering. A window procedure may end the
+// process right after it returns (a window closed by the message it answers); the reply is
+// still the sender's, so the process's exit waits until the answered ones are written.
+struct Deliveries {
+  std::mutex mutex;
+  std::vector<const SentItem*> items;
+  int pid = 0; // the process that registered the exit wait (a forked child has none running)
+};
+
+Deliveries& InFlight() {
+  static auto* deliveries = new Deliveries; // never destroyed: connection threads outlive exit
+  return *deliveries;
+}
+
+void WaitForAnsweredReplies() {
+  auto& d = InFlight();
+  if (d.pid != ::getpid())
+    return;
+  // Bounded: a connection that cannot write (its sender gone) must not hold the exit.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    {
+      std::lock_guard lock(d.mutex);
+      bool owed = false;
+      for (const SentItem* item : d.items)
+        owed = owed || item->answered;
+      if (!owed)
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Registers a delivery for as long as it lives.
+class Delivery {
+public:
+  explicit Delivery(const SentItem& item) : item_(item) {
+    std::lock_guard lock(InFlight().mutex);
+    InFlight().items.push_back(&item_);
+  }
+  ~Delivery() {
+    auto& d = InFlight();
+    std::lock_guard lock(d.mutex);
+    d.items.erase(std::find(d.items.begin(), d.items.end(), &item_));
+  }
+  Delivery(const Delivery&) = delete;
+  Delivery& operator=(const Delivery&) = delete;
+
+private:
+  const SentItem& item_;
+};
+
 // Serves one connection: one message in, for a send one reply out.
 void Serve(int fd) {
   WireRequest request;
@@ -112,6 +168,7 @@ void Serve(int fd) {
                      item.data.empty() ? nullptr : item.data.data()};
     item.message.lParam = reinterpret_cast<LParam>(&item.copyData);
   }
+  Delivery delivery(item); // until the reply is written
   if (request.kind == KindPost) {
     if (!PostToLocalWindow(item.message))
       reply.error = GetLastError();
@@ -173,6 +230,14 @@ bool StartIpcListener() {
     return false;
   }
   std::thread(Listen, listener).detach();
+  if (startedFor == 0)
+    std::atexit(WaitForAnsweredReplies);
+  {
+    // A forked child keeps copies of its parent's deliveries, which no thread of its serves.
+    std::lock_guard deliveriesLock(InFlight().mutex);
+    InFlight().items.clear();
+    InFlight().pid = pid;
+  }
   startedFor = pid;
   return true;
 }

@@ -118,6 +118,7 @@ void Complete(PendingCall& call, uint32_t error) {
     if (error)
       call.error = error;
     call.done = true;
+    call.answered = true;
   }
   replyTo->Wake();
 }

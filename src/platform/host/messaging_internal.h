@@ -3,6 +3,7 @@
 
 #include "platform/messaging.h"
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -13,7 +14,10 @@ struct ThreadQueue;
 
 // A call that one thread hands to another and waits for.
 struct PendingCall {
-  bool done = false;  // guarded by the mutex of replyTo
+  bool done = false; // guarded by the mutex of replyTo
+  // Set with done, readable without the mutex by whoever holds the call (the process's exit
+  // waits for answered calls whose reply is still to be written to another process).
+  std::atomic<bool> answered{false};
   uint32_t error = 0; // a delivery failure (the window was gone)
   std::exception_ptr exception;
   std::shared_ptr<ThreadQueue> replyTo;
