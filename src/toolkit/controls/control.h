@@ -134,6 +134,9 @@ public:
   bool TabStop() const { return tabStop_; }
   // Whether the control takes the keyboard focus at all (buttons, boxes, edits: true).
   virtual bool AcceptsFocus() const { return false; }
+  // Whether the keyboard goes to a native control of the platform while this one has the
+  // focus (edits, rich viewers); for all others the form's window takes it back.
+  virtual bool HasNativeFocus() const { return false; }
   // Focusable now: accepts focus, tab stop, showing and enabled.
   bool CanFocus() const;
   bool Focused() const;

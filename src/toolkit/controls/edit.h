@@ -45,6 +45,7 @@ public:
   TZUTEdit();
   ~TZUTEdit() override;
   std::u16string_view ClassName() const override { return u"TZUTEdit"; }
+  bool HasNativeFocus() const override { return true; }
   bool AcceptsFocus() const override { return true; }
 
   std::u16string Text() const;

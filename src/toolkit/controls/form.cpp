@@ -145,6 +145,8 @@ bool TZUTForm::FocusControl(TZUTControl* control) {
     previous->OnFocusChanged(false);
     previous->Invalidate();
   }
+  if (control == nullptr || !control->HasNativeFocus())
+    window_->FocusClient();
   if (control != nullptr) {
     control->OnFocusChanged(true);
     control->Invalidate();

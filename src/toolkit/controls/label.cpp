@@ -1,7 +1,7 @@
 #include "toolkit/controls/label.h"
 
-#include "platform/shell.h"
 #include "toolkit/controls/form.h"
+#include "toolkit/text/hyperlink.h"
 
 #include <algorithm>
 
@@ -16,9 +16,7 @@ constexpr int kIconGap = 4;
 
 std::function<void(const std::u16string&)>& LinkOpener() {
   static std::function<void(const std::u16string&)> opener = [](const std::u16string& url) {
-    // A link that cannot be opened is not an error of the setup: the user sees nothing happen,
-    // as with any browser that is missing.
-    platform::ShellExecute(u"open", url, {}, {}, platform::SwShowNormal);
+    zut::OpenLinkWithShell(url);
   };
   return opener;
 }

@@ -64,6 +64,7 @@ public:
   TZUTRichViewer();
   ~TZUTRichViewer() override;
   std::u16string_view ClassName() const override { return u"TZUTRichViewer"; }
+  bool HasNativeFocus() const override { return true; }
 
   // An RTF document; empty data leaves the viewer empty.
   void LoadRtf(std::span<const uint8_t> rtf);

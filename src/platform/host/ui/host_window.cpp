@@ -22,7 +22,6 @@
 //  [ ] Cursor shapes, mouse capture, the dark title bar and centring are kept or ignored: there
 //      is no screen to show them on.
 //  [ ] Owned windows are not kept above their owner (there is no z-order to keep headless).
-//  [ ] The rich viewer reads RTF only through the reader installed with SetRtfReader.
 //  [ ] Right-to-left text in the edit (caret positions assume left-to-right).
 #include "platform/errors.h"
 #include "platform/host/host_config.h"
@@ -138,12 +137,17 @@ class HostWindow : public Window, public host::NativeHost {
 public:
   HostWindow(const WindowOptions& options, WindowEvents& events)
       : events_(events), className_(options.className), caption_(options.caption),
-        closeEnabled_(options.closeBox) {
+        closeEnabled_(options.closeBox), popup_(options.popup) {
     ppi_ = GetSystemPpi();
     dark_ = AppsUseDarkTheme();
     client_ = {ScaleByPpi(options.clientSize.width, ppi_),
                ScaleByPpi(options.clientSize.height, ppi_)};
     back_ = Image(client_.width, client_.height);
+    // The machine has no screen; positions are kept on a notional 1920 x 1080 desktop so that
+    // popups can be placed below the controls that open them.
+    origin_ = options.popup ? options.screenPosition
+                            : Point{std::max(0, (1920 - client_.width) / 2),
+                                    std::max(0, (1080 - client_.height) / 2)};
   }
 
   ~HostWindow() override {
@@ -175,6 +179,9 @@ public:
   WindowHandle Handle() const override { return handle_; }
   int Ppi() const override { return ppi_; }
   Size ClientSize() const override { return client_; }
+  Point ClientToScreen(Point client) const override {
+    return {client.x + origin_.x, client.y + origin_.y};
+  }
   void SetClientSize(Size size) override {
     client_ = {std::max(0, size.width), std::max(0, size.height)};
     back_ = Image(client_.width, client_.height);
@@ -190,11 +197,14 @@ public:
       return;
     visible_ = visible;
     if (visible) {
-      activation_ = machine::ActivationStamp();
+      if (!popup_)
+        activation_ = machine::ActivationStamp();
       Invalidate();
     }
     WriteState();
-    events_.OnActivate(visible);
+    // A popup leaves the keyboard with its owner.
+    if (!popup_)
+      events_.OnActivate(visible);
   }
   bool IsVisible() const override { return visible_; }
   void SetEnabled(bool enabled) override {
@@ -562,6 +572,8 @@ private:
   bool visible_ = false;
   bool enabled_ = true;
   bool closeEnabled_ = true;
+  bool popup_ = false;
+  Point origin_;
   bool darkTitleBar_ = false;
   bool capture_ = false;
   Cursor cursor_ = Cursor::Arrow;

@@ -197,10 +197,7 @@ public:
       SetDocument({});
       return;
     }
-    const RtfReader& reader = GetRtfReader();
-    if (!reader)
-      throw std::runtime_error("The rich viewer has no RTF reader in this build.");
-    SetDocument(reader(rtf));
+    SetDocument(RtfToRichDocument(rtf));
   }
   void SetPlainText(std::u16string_view text) override { SetDocument(PlainTextDocument(text)); }
   bool SetZoom(int numerator) override {

@@ -1,39 +1,47 @@
-// Host backend: the rich viewer's document and its reader hook.
+// Host backend: the rich viewer's document, from the RTF reader's.
 #include "platform/host/ui/rich_document.h"
+
+#include "platform/host/rtf_reader.h"
+#include "platform/ui/font.h"
 
 namespace platform::ui::host {
 namespace {
 
-RtfReader& Reader() {
-  static RtfReader reader;
-  return reader;
+// keepFormat: the runs keep the document's own sizes; plain text takes the viewer's.
+RichDocument FromRtf(const platform::host::RtfDocument& rtf, bool keepFormat) {
+  RichDocument document;
+  for (const platform::host::RtfParagraph& paragraph : rtf.Paragraphs) {
+    RichParagraph out;
+    for (const platform::host::RtfRun& run : paragraph.Runs) {
+      const platform::host::RtfCharFormat& f = run.Format;
+      RichRun r;
+      r.text = run.Text;
+      r.style = uint8_t((f.Bold ? FontBold : 0) | (f.Italic ? FontItalic : 0) |
+                        (f.Underline ? FontUnderline : 0));
+      r.halfPoints = keepFormat ? f.SizeHalfPoints : 0;
+      r.face = f.Font;
+      r.color = f.Color
+                    ? MakeColor(uint8_t(*f.Color >> 16), uint8_t(*f.Color >> 8), uint8_t(*f.Color))
+                    : ColorNone;
+      r.link = f.Link;
+      out.runs.push_back(std::move(r));
+    }
+    if (out.runs.empty())
+      out.runs.push_back({});
+    document.paragraphs.push_back(std::move(out));
+  }
+  return document;
 }
 
 } // namespace
 
-void SetRtfReader(RtfReader reader) {
-  Reader() = std::move(reader);
-}
-
-const RtfReader& GetRtfReader() {
-  return Reader();
+RichDocument RtfToRichDocument(std::span<const uint8_t> rtf) {
+  std::string_view bytes(reinterpret_cast<const char*>(rtf.data()), rtf.size());
+  return FromRtf(platform::host::ReadRtf(bytes), true);
 }
 
 RichDocument PlainTextDocument(std::u16string_view text) {
-  RichDocument document;
-  size_t start = 0;
-  for (;;) {
-    size_t end = text.find_first_of(u"\r\n", start);
-    RichParagraph paragraph;
-    paragraph.runs.push_back({std::u16string(text.substr(start, end - start))});
-    document.paragraphs.push_back(std::move(paragraph));
-    if (end == std::u16string_view::npos)
-      break;
-    start = end + 1;
-    if (text[end] == u'\r' && start < text.size() && text[start] == u'\n')
-      ++start;
-  }
-  return document;
+  return FromRtf(platform::host::PlainTextDocument(text), false);
 }
 
 } // namespace platform::ui::host

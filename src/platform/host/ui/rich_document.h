@@ -5,7 +5,6 @@
 #include "platform/ui/color.h"
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,11 +28,9 @@ struct RichDocument {
   std::vector<RichParagraph> paragraphs;
 };
 
-// Reads an RTF document; throws with a message on malformed input. The RTF reader installs
-// itself here, so that the viewer does not depend on which reader the build has.
-using RtfReader = std::function<RichDocument(std::span<const uint8_t> rtf)>;
-void SetRtfReader(RtfReader reader);
-const RtfReader& GetRtfReader();
+// An RTF document as the viewer shows it (platform/host/rtf_reader.h reads it; bad RTF never
+// fails: what was read up to the damage is shown).
+RichDocument RtfToRichDocument(std::span<const uint8_t> rtf);
 
 // One paragraph per line (CR LF, CR or LF), every run in the viewer's format.
 RichDocument PlainTextDocument(std::u16string_view text);

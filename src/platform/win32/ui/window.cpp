@@ -89,7 +89,7 @@ Point PointFromLParam(LPARAM lParam) {
 class Win32Window final : public Window {
 public:
   Win32Window(const WindowOptions& options, WindowEvents& events)
-      : events_(events), closeEnabled_(options.closeBox) {}
+      : events_(events), closeEnabled_(options.closeBox), popup_(options.popup) {}
 
   ~Win32Window() override {
     inDestructor_ = true;
@@ -105,9 +105,13 @@ public:
                                   ::LoadIconW(module, MAKEINTRESOURCEW(1))))
       return false;
     HWND owner = reinterpret_cast<HWND>(options.owner);
-    HWND hwnd = ::CreateWindowExW(
-        WindowExStyle, className.c_str(), win32::Wide(options.caption).c_str(), WindowStyle,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, module, this);
+    // A popup (a drop-down list, a hint) has a plain border, no caption and never takes the
+    // activation from its owner.
+    DWORD style = popup_ ? (WS_POPUP | WS_BORDER | WS_CLIPCHILDREN) : WindowStyle;
+    DWORD exStyle = popup_ ? (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST) : WindowExStyle;
+    HWND hwnd = ::CreateWindowExW(exStyle, className.c_str(), win32::Wide(options.caption).c_str(),
+                                  style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  owner, nullptr, module, this);
     if (!hwnd)
       return false;
     ppi_ = WindowPpi();
@@ -117,7 +121,9 @@ public:
     RECT frame{};
     ::GetWindowRect(hwnd_, &frame);
     POINT position{frame.left, frame.top};
-    if (options.centered) {
+    if (popup_) {
+      position = {options.screenPosition.x, options.screenPosition.y};
+    } else if (options.centered) {
       HMONITOR monitor = ::MonitorFromWindow(owner ? owner : hwnd_, MONITOR_DEFAULTTONEAREST);
       MONITORINFO info{};
       info.cbSize = sizeof(info);
@@ -141,6 +147,11 @@ public:
     ::GetClientRect(hwnd_, &client);
     return {int(client.right - client.left), int(client.bottom - client.top)};
   }
+  Point ClientToScreen(Point client) const override {
+    POINT p{client.x, client.y};
+    ::ClientToScreen(hwnd_, &p);
+    return {int(p.x), int(p.y)};
+  }
   void SetClientSize(Size size) override {
     Size outer = OuterSize(size);
     ::SetWindowPos(hwnd_, nullptr, 0, 0, outer.width, outer.height,
@@ -155,7 +166,7 @@ public:
     return win32::FromWide(text.data(), size_t(length > 0 ? length : 0));
   }
   void Show(bool visible) override {
-    ::ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(hwnd_, !visible ? SW_HIDE : popup_ ? SW_SHOWNOACTIVATE : SW_SHOW);
     win32::RaiseKeptException();
   }
   bool IsVisible() const override { return ::IsWindowVisible(hwnd_); }
@@ -490,10 +501,12 @@ private:
 
   Size OuterSize(Size client) const {
     RECT frame{0, 0, client.width, client.height};
+    DWORD style = DWORD(::GetWindowLongPtrW(hwnd_, GWL_STYLE));
+    DWORD exStyle = DWORD(::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
     if (auto adjust = System().adjustWindowRectExForDpi)
-      adjust(&frame, WindowStyle, FALSE, WindowExStyle, UINT(ppi_));
+      adjust(&frame, style, FALSE, exStyle, UINT(ppi_));
     else
-      ::AdjustWindowRectEx(&frame, WindowStyle, FALSE, WindowExStyle);
+      ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     return {int(frame.right - frame.left), int(frame.bottom - frame.top)};
   }
 
@@ -519,6 +532,7 @@ private:
   WindowEvents& events_;
   int ppi_ = DefaultPpi;
   bool closeEnabled_;
+  bool popup_;
   bool inDestructor_ = false;
   bool trackingLeave_ = false;
   Cursor cursor_ = Cursor::Arrow;

@@ -31,22 +31,14 @@ int main(int argc, char** argv) {
   });
   form.SetAllowClose(!refuseClose);
   form.SetModalOk(modalOk);
-  platform::ui::host::SetRtfReader([](std::span<const uint8_t> rtf) {
-    std::string text(rtf.begin(), rtf.end());
-    size_t bar = text.find('|');
-    platform::ui::host::RichRun run;
-    run.text = platform::Utf8ToUtf16(text.substr(0, bar));
-    run.link = platform::Utf8ToUtf16(text.substr(bar + 1));
-    platform::ui::host::RichDocument document;
-    document.paragraphs.push_back({{run}});
-    return document;
-  });
   if (!form.Open(className)) {
     std::fprintf(stderr, "cannot open the window (error %u)\n", unsigned(platform::GetLastError()));
     return 2;
   }
   form.GetWindow().SetCloseEnabled(!closeDisabled);
-  std::string licence = "The licence agreement of the KOVA player|https://kova.test/licence";
+  std::string licence =
+      "{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"https://kova.test/licence\"}"
+      "{\\fldrslt The licence agreement of the KOVA player}}}";
   form.Viewer().LoadRtf(
       std::span(reinterpret_cast<const uint8_t*>(licence.data()), licence.size()));
   std::printf("ready %llu\n", static_cast<unsigned long long>(form.GetWindow().Handle()));
