@@ -87,16 +87,16 @@ TGalleryForm::TGalleryForm() : TZUTForm(GalleryOptions()) {
   label(u"Check boxes and radio boxes", x, y, 240).SetFontStyle(platform::ui::FontBold);
   y += 24;
   const std::pair<const char16_t*, int> checks[] = {
-      {u"Unchecked", 0}, {u"&Checked", 1}, {u"Disabled", 2}, {u"Disabled, checked", 3}};
+      {u"Unchecked", 0}, {u"&Checked", 1}, {u"Disabled", 2}, {u"Off, checked", 3}};
   for (auto [caption, state] : checks) {
     TZUTCheckBox& c = Add<TZUTCheckBox>();
     c.SetCaption(caption);
-    c.SetBounds(x, y, 240, 17);
+    c.SetBounds(x, y, 124, 17);
     c.SetChecked((state & 1) != 0);
     c.SetEnabled(state < 2);
     TZUTRadioBox& r = Add<TZUTRadioBox>();
     r.SetCaption(caption);
-    r.SetBounds(x + 128, y, 120, 17);
+    r.SetBounds(x + 128, y, 124, 17);
     r.SetGroupIndex(state < 2 ? 0 : state);
     r.SetChecked((state & 1) != 0);
     r.SetEnabled(state < 2);

@@ -57,8 +57,9 @@ Rect TZUTImage::PlaceImage(Size picture, const Rect& rect, TFit fit) {
 void TZUTImage::OnPaint(Canvas& canvas) {
   if (picture_.IsEmpty())
     return;
-  Rect dest =
-      PlaceImage(picture_.Dimensions(), {0, 0, ClientSize().width, ClientSize().height}, fit_);
+  // Pictures are designed at 96 PPI: at their own size they grow with the form's PPI.
+  Size size{Scale(picture_.Width()), Scale(picture_.Height())};
+  Rect dest = PlaceImage(size, {0, 0, ClientSize().width, ClientSize().height}, fit_);
   canvas.DrawImage(picture_, {0, 0, picture_.Width(), picture_.Height()}, dest);
 }
 

@@ -58,9 +58,17 @@ TEST(RichViewerModel, ZoomScalesEveryFontSizeByNumeratorOver64) {
     EXPECT_EQ(model.Fragments()[1].font.height, c.title) << c.zoom;
     EXPECT_TRUE(model.Fragments()[1].font.style & FontBold);
   }
+  // At 144 PPI the toolkit gives the base font at that PPI and a zoom of 150 %: sizes come
+  // out once scaled, not twice.
+  model.SetBase({u"Segoe UI", -18}, MakeColor(0, 0, 0), 144);
+  ASSERT_TRUE(model.SetZoom(96));
+  RecordingCanvas canvas;
+  model.Layout(canvas, 1000);
+  EXPECT_EQ(model.Fragments()[0].font.height, -18);
+  EXPECT_EQ(model.Fragments()[1].font.height, -24);
   for (int bad : {-64, 0, 1, 4096})
     EXPECT_FALSE(model.SetZoom(bad)) << bad;
-  EXPECT_EQ(model.Zoom(), 70);
+  EXPECT_EQ(model.Zoom(), 96); // a refused zoom keeps the one in force
 }
 
 TEST(RichViewerModel, ScrollStaysInTheContentAndLinksAreFoundWhereDrawn) {
