@@ -1,6 +1,5 @@
+#include "form_fixture.h"
 #include "platform/ui/input_driver.h"
-#include "support/null_window.h"
-#include "support/recording_canvas.h"
 #include "toolkit/controls/form.h"
 
 #include <gtest/gtest.h>
@@ -50,42 +49,7 @@ public:
   int clicks = 0;
 };
 
-class FormTest : public ::testing::Test {
-protected:
-  FormTest()
-      : factory_(
-            [this](const platform::ui::WindowOptions& options, platform::ui::WindowEvents& events) {
-              auto w = std::make_unique<NullWindow>(options, events, ppi_);
-              window_ = w.get();
-              return w;
-            }) {}
-
-  std::unique_ptr<TZUTForm> MakeForm(int ppi = 96) {
-    ppi_ = ppi;
-    TFormOptions options;
-    options.caption = u"Test";
-    auto form = std::make_unique<TZUTForm>(options);
-    form->SetMeasurer(canvas_);
-    return form;
-  }
-
-  // Sends input through the driver that `setup-host ui` uses.
-  struct Sink : platform::ui::InputSink {
-    TZUTForm& form;
-    explicit Sink(TZUTForm& f) : form(f) {}
-    std::vector<platform::ui::AccessibleNode> Describe() override {
-      return form.DescribeControls();
-    }
-    void SendMouse(const MouseEvent& e) override { form.OnMouse(e); }
-    void SendKey(const KeyEvent& e) override { form.OnKey(e); }
-    void SendChar(char16_t c) override { form.OnChar(c); }
-  };
-
-  int ppi_ = 96;
-  NullWindow* window_ = nullptr;
-  RecordingCanvas canvas_;
-  ScopedWindowFactory factory_;
-};
+class FormTest : public test_support::FormFixture {};
 
 std::vector<std::u16string> FocusWalk(TZUTForm& form, platform::ui::InputDriver& driver,
                                       const char* key, int steps) {
