@@ -97,24 +97,6 @@ const char* KindName(TZUTResourceKind kind) {
   return "";
 }
 
-// Written beside the target and renamed into place, so that a failed build leaves no half file.
-void WriteFileAtomically(const std::string& out, const std::string& bytes) {
-  fs::path target = fs::absolute(out);
-  fs::path partial = target;
-  partial += ".partial";
-  try {
-    {
-      TFileStream file(HostPath(partial), fmCreate);
-      file.WriteBuffer(bytes.data(), bytes.size());
-    }
-    fs::rename(partial, target);
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(partial, ignored);
-    throw;
-  }
-}
-
 int Build(const Args& args) {
   std::string source, out;
   for (size_t i = 0; i < args.size(); ++i) {

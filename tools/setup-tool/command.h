@@ -23,6 +23,9 @@ using tool_common::UsageError;
 // A file named on the command line: a Windows path (C:\..., \\?\...) or a Linux path, a
 // relative one taken from the current folder. Raises UsageError for text that is not UTF-8.
 std::u16string FileArgument(const std::string& argument);
+// Writes bytes beside out and renames them into place, so that a failed run leaves no half
+// file.
+void WriteFileAtomically(const std::string& out, const std::string& bytes);
 
 // The setup stub for Windows carries its resources in its resource section, the one for
 // Linux in a trailer; ToolError for a file that is neither.

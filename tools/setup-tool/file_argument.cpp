@@ -1,8 +1,12 @@
 // Files named on setup-tool's command line.
+#include "ZUT/Base/streams.h"
 #include "command.h"
+#include "package_input.h"
 #include "platform/text.h"
 
 #include <climits>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 namespace setup_tool {
@@ -22,6 +26,23 @@ std::u16string FileArgument(const std::string& argument) {
   if (!getcwd(cwd, sizeof cwd))
     throw ToolError(argument + ": the current folder cannot be determined");
   return platform::Utf8ToUtf16(std::string(cwd) + "/") + path;
+}
+
+void WriteFileAtomically(const std::string& out, const std::string& bytes) {
+  std::filesystem::path target = std::filesystem::absolute(out);
+  std::filesystem::path partial = target;
+  partial += ".partial";
+  try {
+    {
+      TFileStream file(HostPath(partial), fmCreate);
+      file.WriteBuffer(bytes.data(), bytes.size());
+    }
+    std::filesystem::rename(partial, target);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    throw;
+  }
 }
 
 } // namespace setup_tool
