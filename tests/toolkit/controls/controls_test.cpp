@@ -3,6 +3,7 @@
 #include "toolkit/controls/button.h"
 #include "toolkit/controls/check_box.h"
 #include "toolkit/controls/edit.h"
+#include "toolkit/controls/hint.h"
 #include "toolkit/controls/image_combo_box.h"
 #include "toolkit/controls/label.h"
 #include "toolkit/controls/memo.h"
@@ -227,4 +228,64 @@ TEST_F(ControlsTest, MessageDialogsOfferTheStandardButtonSets) {
   InputDriver driver(sink);
   driver.Key(u"Escape");
   EXPECT_EQ(dialog.ModalResult(), IdCancel);
+}
+
+TEST_F(ControlsTest, PaintedFormsShowTheThemeAndScaleWithThePpi) {
+  struct Case {
+    int ppi;
+    bool dark;
+  };
+  for (Case c : {Case{96, false}, Case{144, false}, Case{96, true}, Case{144, true}}) {
+    SCOPED_TRACE(testing::Message() << c.ppi << (c.dark ? " dark" : " light"));
+    auto form = MakeForm(c.ppi);
+    form->OnThemeChanged(c.dark);
+    TZUTProgressBar& bar = form->Add<TZUTProgressBar>();
+    bar.SetBounds(20, 20, 200, 18);
+    bar.SetPosition(50);
+    TZUTCheckBox& box = form->Add<TZUTCheckBox>();
+    box.SetCaption(u"Checked");
+    box.SetChecked(true);
+    box.SetBounds(20, 60, 200, 17);
+
+    platform::ui::Size size = window_->ClientSize();
+    platform::ui::Image image(size.width, size.height);
+    {
+      auto canvas = platform::ui::CreateImageCanvas(image, c.ppi);
+      form->SetMeasurer(*canvas);
+      window_->Paint(*canvas);
+    }
+    auto scaled = [&](int v) { return platform::ui::ScaleByPpi(v, c.ppi); };
+    platform::ui::Color background = image.ColorAt(scaled(400), scaled(300));
+    EXPECT_EQ(background, c.dark ? platform::ui::MakeColor(0x2A, 0x2A, 0x2A)
+                                 : platform::ui::MakeColor(0xFF, 0xFF, 0xFF));
+    // The bar's filled quarter and its empty end differ, and the fill reaches half the bar at
+    // every scale.
+    int middle = scaled(29);
+    platform::ui::Color filled = image.ColorAt(scaled(60), middle);
+    platform::ui::Color empty = image.ColorAt(scaled(200), middle);
+    EXPECT_NE(filled, empty);
+    EXPECT_EQ(image.ColorAt(scaled(20) + scaled(200) / 2 - 3, middle), filled);
+    EXPECT_EQ(image.ColorAt(scaled(20) + scaled(200) / 2 + 3, middle), empty);
+    // The ticked box draws its mark: the box's middle is not the background.
+    EXPECT_NE(image.ColorAt(scaled(20) + scaled(8), scaled(68)), background);
+  }
+}
+
+TEST_F(ControlsTest, AHintAppearsWhenThePointerRestsAndGoesWithAPress) {
+  auto form = MakeForm();
+  TZUTButton& button = form->Add<TZUTButton>();
+  button.SetBounds(10, 10, 80, 25);
+  button.SetHint(u"Starts the installation");
+  test_support::NullWindow* formWindow = window_;
+  form->OnMouse(
+      {platform::ui::MouseEvent::Kind::Move, {20, 20}, platform::ui::MouseButton::None, 0, 0});
+  ASSERT_EQ(formWindow->timers.size(), 1u);
+  EXPECT_EQ(formWindow->timers.begin()->second, 500u);
+  form->OnTimer(formWindow->timers.begin()->first);
+  ASSERT_NE(form->HintWindow(), nullptr);
+  EXPECT_EQ(static_cast<TZUTHintWindow*>(form->HintWindow())->Text(), u"Starts the installation");
+  EXPECT_TRUE(window_->IsVisible()); // the hint's own window
+  form->OnMouse(
+      {platform::ui::MouseEvent::Kind::Down, {20, 20}, platform::ui::MouseButton::Left, 0, 0});
+  EXPECT_EQ(form->HintWindow(), nullptr);
 }
