@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <pango/pangocairo.h>
+#include <unordered_map>
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps its configuration and the fonts it matched for the life of the process
@@ -133,8 +134,52 @@ std::vector<int> Utf8Offsets(std::u16string_view text) {
   return offsets;
 }
 
+namespace {
+
+// Shaping dominates the cost of text: a form paints and measures the same captions on every
+// repaint, so laid-out lines are kept, keyed by font and text. The cache is bounded; when full
+// it starts afresh (captions of one form are few).
+constexpr size_t MaxCachedLayouts = 2048;
+
+std::u16string LayoutKey(const Font& font, std::u16string_view text) {
+  std::u16string key = font.face;
+  key.push_back(u'\0');
+  key.push_back(char16_t(uint16_t(font.height)));
+  key.push_back(char16_t(uint16_t(uint32_t(font.height) >> 16)));
+  key.push_back(char16_t(font.style));
+  key.append(text);
+  return key;
+}
+
+std::unordered_map<std::u16string, PangoLayout*>& LayoutCache() {
+  static std::unordered_map<std::u16string, PangoLayout*> cache;
+  return cache;
+}
+
+PangoLayout* NewLineLayout(const Font& font, std::u16string_view text);
+
+} // namespace
+
 PangoLayout* MakeLineLayout(cairo_t*, const Font& font, std::u16string_view text) {
   auto lock = TextLock();
+  auto& cache = LayoutCache();
+  std::u16string key = LayoutKey(font, text);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    if (cache.size() >= MaxCachedLayouts) {
+      for (auto& [k, layout] : cache)
+        g_object_unref(layout);
+      cache.clear();
+    }
+    it = cache.emplace(std::move(key), NewLineLayout(font, text)).first;
+  }
+  // The caller owns a reference, as with a new layout.
+  return PANGO_LAYOUT(g_object_ref(it->second));
+}
+
+namespace {
+
+PangoLayout* NewLineLayout(const Font& font, std::u16string_view text) {
   std::u16string line(text);
   for (char16_t& c : line)
     if (c == u'\t' || c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029)
@@ -158,10 +203,17 @@ PangoLayout* MakeLineLayout(cairo_t*, const Font& font, std::u16string_view text
   return layout;
 }
 
+} // namespace
+
 } // namespace host
 
 FontMetrics GetFontMetrics(const Font& font) {
   auto lock = host::TextLock();
+  // Asking pango for metrics loads the font each time; the answer never changes.
+  static std::unordered_map<std::u16string, FontMetrics> known;
+  std::u16string key = host::LayoutKey(font, {});
+  if (auto it = known.find(key); it != known.end())
+    return it->second;
   PangoFontDescription* d = host::Describe(font, host::EmPixels(font));
   PangoFontMetrics* m = pango_context_get_metrics(host::Context(), d, nullptr);
   FontMetrics metrics;
@@ -172,6 +224,7 @@ FontMetrics GetFontMetrics(const Font& font) {
                int(std::ceil(double(pango_font_metrics_get_height(m)) / PANGO_SCALE)));
   pango_font_metrics_unref(m);
   pango_font_description_free(d);
+  known.emplace(std::move(key), metrics);
   return metrics;
 }
 
