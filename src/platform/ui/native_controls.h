@@ -47,6 +47,8 @@ public:
   std::function<void()> onChange;
 };
 
+// The viewer's font (SetFont) is its default for text without a format of its own, designed at
+// 96 PPI: the zoom alone scales what the viewer shows, as the system's rich edit control does.
 class NativeRichViewer : public NativeControl {
 public:
   // Replaces the content with an RTF document; an empty span leaves the viewer empty.

@@ -268,7 +268,8 @@ void TZUTRichViewer::ApplyLook() {
   if (!viewer_)
     return;
   bool enabled = IsEffectivelyEnabled();
-  viewer_->SetFont(SkinFont(Style().Fonts(0), Ppi()));
+  // At 96 PPI: the zoom scales the viewer's text (see SetZoom).
+  viewer_->SetFont(SkinFont(Style().Fonts(0), platform::ui::DefaultPpi));
   viewer_->SetColors(SkinColor(Style().Colors(enabled ? ColorText : ColorTextDisabled).Value(),
                                enabled ? 0xFF000000u : 0xFF8A8A8Au),
                      SkinColor(Style().Colors(ColorContent).Value(), 0xFFFFFFFFu));

@@ -58,9 +58,9 @@ TEST(RichViewerModel, ZoomScalesEveryFontSizeByNumeratorOver64) {
     EXPECT_EQ(model.Fragments()[1].font.height, c.title) << c.zoom;
     EXPECT_TRUE(model.Fragments()[1].font.style & FontBold);
   }
-  // At 144 PPI the toolkit gives the base font at that PPI and a zoom of 150 %: sizes come
-  // out once scaled, not twice.
-  model.SetBase({u"Segoe UI", -18}, MakeColor(0, 0, 0), 144);
+  // At 144 PPI the viewer still gets its font at 96 PPI, and a zoom of 150 %: sizes come out
+  // once scaled, not twice.
+  model.SetBase({u"Segoe UI", -12}, MakeColor(0, 0, 0), 144);
   ASSERT_TRUE(model.SetZoom(96));
   RecordingCanvas canvas;
   model.Layout(canvas, 1000);

@@ -43,13 +43,11 @@ Font RichViewerModel::RunFont(const RichRun& run) const {
   font.style = baseFont_.style | run.style;
   if (!run.link.empty())
     font.style |= FontUnderline;
-  // As the system's rich edit control does, sizes are laid out at 96 PPI and the zoom alone
-  // scales them: the toolkit's viewer sets the zoom from the form's PPI (125 % at 120 PPI), so
-  // converting at the window's PPI as well would scale twice.
+  // As the system's rich edit control does, sizes (the viewer's own font's too) are laid out at
+  // 96 PPI and the zoom alone scales them: the toolkit's viewer sets the zoom from the form's PPI
+  // (125 % at 120 PPI), so converting at the window's PPI as well would scale twice.
   if (run.halfPoints > 0)
     font.height = -MulDiv(run.halfPoints, DefaultPpi, 144);
-  else
-    font.height = MulDiv(font.height, DefaultPpi, ppi_);
   font.height = MulDiv(font.height, zoom_, 64);
   if (font.height == 0)
     font.height = -1;

@@ -232,6 +232,22 @@ public:
     ::SendMessageW(hwnd_, EM_SETBKGNDCOLOR, 0, background_);
     ApplyTextColor();
   }
+  // WM_SETFONT would give every character the font and undo the document's own formats; the
+  // default format only reaches text without one (plain text, RTF without sizes or faces).
+  void SetFont(const ui::Font& font) override {
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof(format);
+    format.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
+    std::wstring face = Wide(font.face);
+    wcsncpy(format.szFaceName, face.c_str(), LF_FACESIZE - 1);
+    // Twips of the character height at 96 PPI, the viewer's design scale.
+    format.yHeight = LONG(font.height < 0 ? -font.height : font.height) * 1440 / 96;
+    format.dwEffects = ((font.style & ui::FontBold) ? CFE_BOLD : 0) |
+                       ((font.style & ui::FontItalic) ? CFE_ITALIC : 0) |
+                       ((font.style & ui::FontUnderline) ? CFE_UNDERLINE : 0) |
+                       ((font.style & ui::FontStrikeOut) ? CFE_STRIKEOUT : 0);
+    ::SendMessageW(hwnd_, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+  }
   void LoadRtf(std::span<const uint8_t> rtf) override {
     if (rtf.empty()) {
       ::SendMessageW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
