@@ -146,6 +146,11 @@ public:
     ::SetWindowPos(hwnd_, nullptr, 0, 0, outer.width, outer.height,
                    SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
   }
+  Point ClientToScreen(Point client) const override {
+    POINT point{client.x, client.y};
+    ::ClientToScreen(hwnd_, &point);
+    return {point.x, point.y};
+  }
   void SetCaption(std::u16string_view caption) override {
     ::SetWindowTextW(hwnd_, win32::Wide(caption).c_str());
   }
