@@ -1,26 +1,20 @@
-// Test helpers for files on the Linux side: a temporary folder removed at the end, and whole
-// files read and written as bytes.
+// Test helpers for files outside the machine the code under test sees: a temporary folder
+// removed at the end, and whole files read and written as bytes. On the host that is the Linux
+// side; on Windows a folder under %TEMP%.
 #pragma once
 
-#include <cstdlib>
+#include "support/scratch_folder.h"
+
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace test_support {
 
 class TempDir {
 public:
-  TempDir() {
-    char pattern[] = "/tmp/kova-test-XXXXXX";
-    if (!mkdtemp(pattern))
-      throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  TempDir() : folder_("kova-test"), path_(folder_.Path().generic_string()) {}
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
@@ -28,6 +22,7 @@ public:
   std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
 
 private:
+  ScratchFolder folder_;
   std::string path_;
 };
 

@@ -53,7 +53,9 @@ TEST(SetupFileList, AddFolderWithoutExclusionTakesEverything) {
   EXPECT_EQ(list.Items(0).ArchiveName, u"!Backup\\old.zip");
 }
 
-// A backup that took in what links point to would archive, then delete, a user's files.
+// A backup that took in what links point to would archive, then delete, a user's files. The
+// links are made with the Linux calls underneath the emulated machine.
+#ifndef _WIN32
 TEST(SetupFileList, AddFolderLeavesLinksAndWhatTheyPointToOut) {
   TempMachine machine;
   const std::string c = machine.DriveC();
@@ -68,6 +70,7 @@ TEST(SetupFileList, AddFolderLeavesLinksAndWhatTheyPointToOut) {
       {u"C:\\App\\own.txt", u"own.txt"}};
   EXPECT_EQ(Items(list), expected);
 }
+#endif
 
 TEST(SetupFileList, RemoveByNameComparesTheWholeFileNameIgnoringCase) {
   TSetupFileList list;

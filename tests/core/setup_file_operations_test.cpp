@@ -5,8 +5,11 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
-#include "platform/host/reboot.h"
+#include "platform/text.h"
 #include "support/temp_machine.h"
+#ifndef _WIN32
+#include "platform/host/reboot.h"
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -25,6 +28,8 @@ protected:
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
+#ifndef _WIN32
+  // The deletions the emulated machine will carry out at its restart.
   std::vector<std::u16string> ScheduledDeletions() {
     std::vector<host::PendingOperation> operations;
     EXPECT_TRUE(host::ReadPendingOperations(operations));
@@ -34,10 +39,15 @@ protected:
         deleted.push_back(operation.from);
     return deleted;
   }
+#endif
   std::vector<std::string> TempEntries() {
+#ifdef _WIN32
+    const std::filesystem::path temp = platform::Utf16ToUtf8(zut::GetTempFolder());
+#else
+    const std::filesystem::path temp = machine.DriveC() + "/Users/user/AppData/Local/Temp";
+#endif
     std::vector<std::string> names;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(machine.DriveC() + "/Users/user/AppData/Local/Temp"))
+    for (const auto& entry : std::filesystem::directory_iterator(temp))
       names.push_back(entry.path().filename().string());
     return names;
   }
@@ -50,9 +60,13 @@ TEST_F(FileOperationsTest, CopyToFolderMakesANewFileAndSchedulesItsDeletion) {
   EXPECT_EQ(copy, u"C:\\dst\\Uninstall.exe");
   std::ifstream in(machine.DriveC() + "/dst/Uninstall.exe");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+#ifndef _WIN32
   EXPECT_EQ(ScheduledDeletions(), std::vector<std::u16string>{u"C:\\dst\\Uninstall.exe"});
+#endif
 }
 
+// The links are made with the Linux calls underneath the emulated machine.
+#ifndef _WIN32
 // Whatever already has the copy's name, a file or a link to someone's document, is neither
 // replaced nor written through, and nothing is scheduled.
 TEST_F(FileOperationsTest, CopyToFolderNeverWritesOverOrThroughWhatIsThere) {
@@ -76,6 +90,7 @@ TEST_F(FileOperationsTest, CopyToFolderNeverWritesOverOrThroughWhatIsThere) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(thesis), {}), "mine");
   EXPECT_TRUE(ScheduledDeletions().empty());
 }
+#endif
 
 // Every call creates a folder of its own; a parent that does not exist is an error.
 TEST_F(FileOperationsTest, CreateUniqueFolderCreatesANewFolderEachTime) {
@@ -97,9 +112,9 @@ TEST_F(FileOperationsTest, CopyOrRaiseNamesBothPathsInTheSystemError) {
     FAIL() << "no exception";
   } catch (const EOSError& e) {
     EXPECT_EQ(e.ErrorCode(), 2u);
-    EXPECT_EQ(e.Message(), u"System Error.  Code: 2.\r\nThe system cannot find the file "
-                           u"specified"
-                           u"C:\\missing.exe -> C:\\target.exe");
+    // The reason in the system's words (Wine words some of them its own way).
+    EXPECT_EQ(e.Message(), u"System Error.  Code: 2.\r\n" + zut::SysErrorMessage(2) +
+                               u"C:\\missing.exe -> C:\\target.exe");
   }
 }
 
@@ -120,7 +135,9 @@ TEST_F(FileOperationsTest, ForceDeleteRemovesAFileAndLeavesAHeldOneWithoutLitter
   ForceDelete(u"C:\\app\\held.dll");
   EXPECT_TRUE(zut::FileExists(u"C:\\app\\held.dll"));
   EXPECT_EQ(TempEntries(), before);
+#ifndef _WIN32
   EXPECT_TRUE(ScheduledDeletions().empty());
+#endif
   CloseHandle(held);
 }
 

@@ -99,6 +99,14 @@ private:
 inline const TSetupProductInfoClass TestProductClass = {
     u"TestProductInfo", [] { return std::unique_ptr<TSetupProductInfo>(new TestProductInfo); }};
 
+// Message boxes take their default answer unless a test says otherwise. Under Wine the box
+// answerer that scripts/test-win32 runs beside the tests presses each box's default button.
+inline void ForgetBoxAnswers() {
+#ifndef _WIN32
+  ::unsetenv("SETUP_HOST_ANSWERS");
+#endif
+}
+
 class SetupFixture : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -106,13 +114,12 @@ protected:
     ProductInfoClass = &TestProductClass;
     TestProductInfo::Copies().clear();
     TestProductInfo::Loads() = 0;
-    // Message boxes take their default answer unless a test says otherwise.
-    ::unsetenv("SETUP_HOST_ANSWERS");
+    ForgetBoxAnswers();
   }
   void TearDown() override {
     setup.reset();
     ProductInfoClass = previousClass_;
-    ::unsetenv("SETUP_HOST_ANSWERS");
+    ForgetBoxAnswers();
   }
 
   // A setup of the given packages; the defaults are a script and English only.

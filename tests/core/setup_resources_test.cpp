@@ -63,6 +63,8 @@ TEST_F(SetupResourcesTest, LanguageFilesInNaturalOrder) {
   EXPECT_EQ(files.Join(u","), u"English.lng,German.lng,lang9.LNG,Lang10.lng");
 }
 
+// The emulated machine is told its user interface's language.
+#ifndef _WIN32
 TEST_F(SetupResourcesTest, ChosenLanguageMergesOverEnglish) {
   machine = nullptr; // one machine at a time
   platform::host::HostConfig config;
@@ -88,6 +90,7 @@ TEST_F(SetupResourcesTest, ChosenLanguageMergesOverEnglish) {
   EXPECT_EQ(s.Resources().GetString(u"Common", u"Missing"), u"");
   EXPECT_EQ(s.Resources().GetLicense()->View(), "deutsch");
 }
+#endif
 
 TEST_F(SetupResourcesTest, EnglishAloneWhenNothingElseFitsAndFamilyDefault) {
   TSetup& s = Create(u"/AUTO", {{u"Install.xml", DefaultScript()}, {u"English.lng", EnglishLng()}});
@@ -159,7 +162,9 @@ TEST_F(SetupResourcesTest, ExpandVariables) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(r.ExpandVariables(c.in), c.out) << platform::Utf16ToUtf8(c.in);
+#ifndef _WIN32 // the folder as the emulated machine lays it out
   EXPECT_EQ(r.DesktopFolder(), u"C:\\Users\\Public\\Desktop\\");
+#endif
   EXPECT_EQ(r.NativeProgramFilesFolder() + u"",
             zut::IncludeTrailingDelimiter(u"C:\\Program Files"));
 

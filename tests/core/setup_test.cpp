@@ -1,6 +1,8 @@
 #include "ZUT/Base/file_system.h"
+#include "ZUT/Base/shell.h"
 #include "core/setup_errors.h"
 #include "core/setup_fixture.h"
+#include "platform/shell_folders.h"
 #include "platform/text.h"
 
 namespace {
@@ -333,6 +335,8 @@ TEST_F(SetupTest, DestinationNamesLoseWhatWindowsDropsAndKeepWhatItForbids) {
 TEST_F(SetupTest, StartRefusesAProtectedDestinationOrOneWindowsCannotHold) {
   const std::u16string protectedText = u". It is, or it holds, a folder of Windows";
   const std::u16string invalidText = u". It is not a full path";
+  // The user's own folders, where the machine keeps them.
+  const std::u16string profile = zut::GetSpecialFolder(platform::CsidlProfile);
   struct Case {
     std::u16string path;
     const std::u16string& reason;
@@ -343,9 +347,9 @@ TEST_F(SetupTest, StartRefusesAProtectedDestinationOrOneWindowsCannotHold) {
       {u"C:\\Windows\\", protectedText},
       {u"C:\\Windows\\System32\\", protectedText},
       {u"C:\\Users\\", protectedText},
-      {u"C:\\Users\\user\\", protectedText},
-      {u"C:\\Users\\user\\Documents\\", protectedText},
-      {u"C:\\Users\\user\\AppData\\Roaming\\", protectedText},
+      {profile, protectedText},
+      {zut::GetSpecialFolder(platform::CsidlPersonal), protectedText},
+      {zut::GetSpecialFolder(platform::CsidlAppData), protectedText},
       {u"C:\\Program Files (x86)\\", protectedText},
       {u"C:\\Program Files\\", protectedText},
       {u"C:\\KOVA\\..\\", protectedText},
@@ -385,11 +389,12 @@ TEST_F(SetupTest, StartRefusesAProtectedDestinationOrOneWindowsCannotHold) {
   TSetup& s = Create(u"/AUTO=C:\\Dest", {{u"Install.xml", DefaultScript()},
                                          {u"English.lng", EnglishLng() + "ED1=No: %s\r\n"}});
   s.Resources().InitializeLanguages();
-  s.SetDestPath(u"C:\\Users\\user\\");
-  EXPECT_EQ(s.DestPathError(), u"No: C:\\Users\\user\\");
-  for (const char16_t* own :
-       {u"C:\\KOVA\\", u"C:\\Users\\user\\KOVA\\", u"C:\\Program Files (x86)\\KOVA\\",
-        u"\\\\server\\share\\KOVA\\", u"C:\\A;B\\"}) {
+  s.SetDestPath(profile);
+  EXPECT_EQ(s.DestPathError(), u"No: " + profile);
+  for (const std::u16string& own :
+       {std::u16string(u"C:\\KOVA\\"), profile + u"KOVA\\",
+        std::u16string(u"C:\\Program Files (x86)\\KOVA\\"),
+        std::u16string(u"\\\\server\\share\\KOVA\\"), std::u16string(u"C:\\A;B\\")}) {
     s.SetDestPath(own);
     EXPECT_EQ(s.DestPathError(), u"") << platform::Utf16ToUtf8(own);
   }

@@ -1,6 +1,8 @@
 #include "ZUT/Base/file_system.h"
 #include "core/setup_app_repo.h"
+#ifndef _WIN32
 #include "platform/host/host_config.h"
+#endif
 #include "platform/messaging.h"
 #include "platform/process.h"
 #include "product/kova_fixture.h"
@@ -84,7 +86,13 @@ TEST_F(ProductInfoKOVATest, DefaultFolderLookUps) {
   EXPECT_EQ(Kova(u"/AUTO").GetDefaultPath(), u"C:\\New Kova\\");
   EXPECT_EQ(setup->DestPath(), u"C:\\New Kova\\");
   platform::DestroyWindow(player);
+  // A machine that outlives the test (Windows) keeps no registration of a test's install.
+  TSetupAppRepo::Unregister(u"KOVA3");
+  TSetupAppRepo::Unregister(u"KOVA");
 }
+
+// The emulated machine plays each Windows version in turn.
+#ifndef _WIN32
 
 TEST_F(ProductInfoKOVATest, InstallActionsFollowTheKindOfRunAndTheSystem) {
   struct Case {
@@ -170,5 +178,7 @@ TEST_F(ProductInfoKOVATest, InstallActionsFollowTheKindOfRunAndTheSystem) {
     EXPECT_EQ(actions, c.actions);
   }
 }
+
+#endif
 
 } // namespace

@@ -1,8 +1,10 @@
 // Profile folders and the profiles an installed version left behind, on an emulated machine
 // with the current user and other users of the system's profile list.
 #include "ZUT/Base/file_system.h"
+#include "ZUT/Base/shell.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/shell_folders.h"
 #include "product/kova_fixture.h"
 #include "product/profiles.h"
 
@@ -12,7 +14,13 @@ namespace {
 
 using namespace kova_test;
 
-const std::u16string UserRoaming = u"C:\\Users\\user\\AppData\\Roaming\\";
+// The current user's roaming application data, where the machine keeps it.
+std::u16string UserRoaming() {
+  return zut::GetSpecialFolder(platform::CsidlAppData);
+}
+
+// The emulated machine's profile list and user folders take other users.
+#ifndef _WIN32
 
 // Another user of the machine, known only from the system's profile list (not logged on).
 void AddOtherUser(TempMachine& machine, const std::string& name, const std::u16string& sid) {
@@ -28,6 +36,8 @@ void AddOtherUser(TempMachine& machine, const std::string& name, const std::u16s
                                      platform::RegExpandSz),
             platform::ErrorSuccess);
 }
+
+#endif
 
 class ProfilesTest : public KovaFixture {};
 
@@ -54,7 +64,9 @@ TEST_F(ProfilesTest, ProfileFolderByVersionAndMode) {
   EXPECT_EQ(TSetupProfileHelper::GetTargetPath(u"D:\\Data\\"), u"D:\\Data\\KOVA\\");
 }
 
+#ifndef _WIN32
 TEST_F(ProfilesTest, EveryUsersOldProfileOnceAndOnlyWhereItExists) {
+  const std::u16string UserRoaming = ::UserRoaming();
   AddOtherUser(*machine, "anna", u"S-1-5-21-1-2-3-1005");
   AddOtherUser(*machine, "bert", u"S-1-5-21-1-2-3-1006"); // never ran the player
   Install(u"C:\\Kova\\", 3600);
@@ -79,12 +91,14 @@ TEST_F(ProfilesTest, EveryUsersOldProfileOnceAndOnlyWhereItExists) {
   profiles.AddProfile(u"USER", u"c:\\users\\user\\appdata\\roaming");
   EXPECT_EQ(profiles.Count(), 2);
 }
+#endif
 
 TEST_F(ProfilesTest, PortableCopyHasOneProfileInItsFolder) {
   Install(u"C:\\Kova\\", 5000, true);
   CreateKova(u"/AUTO=C:\\Kova");
   ASSERT_TRUE(setup->HasFlag(sfPortable));
-  WriteFile(UserRoaming + u"KOVA\\KOVA.ini"); // per-user profiles do not count
+  const std::u16string userProfile = UserRoaming() + u"KOVA\\";
+  WriteFile(userProfile + u"KOVA.ini"); // per-user profiles do not count
   TSetupProfileInfoList none;
   none.Populate();
   EXPECT_EQ(none.Count(), 0);
@@ -96,6 +110,8 @@ TEST_F(ProfilesTest, PortableCopyHasOneProfileInItsFolder) {
   EXPECT_EQ(profiles.Items(0).UserName, u"SingleUser");
   EXPECT_EQ(profiles.Items(0).SourcePath, u"C:\\Kova\\Profile\\");
   EXPECT_EQ(profiles.Items(0).TargetPath, u"C:\\Kova\\Profile\\");
+  // Not left for the next test where the machine outlives this one (Windows).
+  EXPECT_TRUE(zut::DirectoryDelete(userProfile, true));
 }
 
 TEST_F(ProfilesTest, UserModeOfTheInstalledConfiguration) {

@@ -129,8 +129,10 @@ BOOL CALLBACK Visit(HWND window, LPARAM context) {
   auto& watch = *reinterpret_cast<Watch*>(context);
   wchar_t className[16] = {};
   ::GetClassNameW(window, className, 16);
+  // A box is shown once its caption and text are set: one still being built (a busy machine
+  // makes that moment long) would be logged without them.
   if (std::wstring(className) != L"#32770" || !::GetDlgItem(window, MessageTextId) ||
-      watch.answered.count(window))
+      !::IsWindowVisible(window) || watch.answered.count(window))
     return TRUE;
   Answer(watch, window);
   return TRUE;

@@ -150,7 +150,13 @@ TEST(Files, ExistenceSizeAndAttributes) {
   EXPECT_EQ(FileSize(u"C:\\Data\\none.bin"), 0);
   EXPECT_EQ(GetFileAttr(u"C:\\none"), -1);
   EXPECT_TRUE(SetFileAttr(u"C:\\Data\\file.bin", platform::FileAttributeReadOnly));
+#ifdef _WIN32
+  // Wine keeps no archive attribute: it reports one on every file.
+  EXPECT_EQ(GetFileAttr(u"C:\\Data\\file.bin") & ~platform::FileAttributeArchive,
+            platform::FileAttributeReadOnly);
+#else
   EXPECT_EQ(GetFileAttr(u"C:\\Data\\file.bin"), platform::FileAttributeReadOnly);
+#endif
   EXPECT_FALSE(FileDelete(u"C:\\Data\\file.bin"));
   EXPECT_TRUE(SetFileAttr(u"C:\\Data\\file.bin", 0));
   EXPECT_TRUE(FileRename(u"C:\\Data\\file.bin", u"C:\\Data\\renamed.bin"));
@@ -239,9 +245,12 @@ TEST(Folders, ForceCopyAndDelete) {
   EXPECT_FALSE(ForceDirectories(u"Q:\\X\\Y"));
   WriteText(machine.DriveC() + "/A/B/f", "");
   EXPECT_FALSE(ForceDirectories(u"C:\\A\\B\\f\\sub")); // a file in the way
-  std::string linuxPath = machine.Outside() + "/x/y/";
-  EXPECT_TRUE(ForceDirectories(std::u16string(linuxPath.begin(), linuxPath.end())));
-  EXPECT_TRUE(std::filesystem::is_directory(linuxPath));
+  std::string outside = machine.Outside() + "/x/y/";
+#ifdef _WIN32
+  std::replace(outside.begin(), outside.end(), '/', '\\');
+#endif
+  EXPECT_TRUE(ForceDirectories(std::u16string(outside.begin(), outside.end())));
+  EXPECT_TRUE(std::filesystem::is_directory(outside));
 
   const std::string src = machine.DriveC() + "/Src";
   WriteText(src + "/one.txt", "1");
@@ -268,7 +277,9 @@ TEST(Folders, ForceCopyAndDelete) {
 }
 
 // What a folder walk leaves or finds when the folder holds links to a user's folder and file.
-// Whatever the walk, the user's files are all still there.
+// Whatever the walk, the user's files are all still there. The links are made with the Linux
+// calls underneath the emulated machine.
+#ifndef _WIN32
 TEST(FileSystemWalks, NoneGoesThroughALink) {
   namespace fs = std::filesystem;
   using Names = std::vector<std::string>;
@@ -354,15 +365,22 @@ TEST(FileSystemWalks, NoneGoesThroughALink) {
   }
 }
 
+#endif
+
 TEST(TempFiles, NamesFromThePrefixInTheTemporaryFolder) {
   TempMachine machine;
+#ifndef _WIN32
   EXPECT_EQ(GetTempFolder(), u"C:\\Users\\user\\AppData\\Local\\Temp\\");
+#endif
   std::u16string a = GetTempFileName(u"delete"), b = GetTempFileName(u"delete");
   EXPECT_NE(a, b);
   EXPECT_TRUE(a.starts_with(GetTempFolder() + u"del"));
   EXPECT_TRUE(FileExists(a));
   EXPECT_EQ(FileSize(a), 0);
+  EXPECT_TRUE(FileDelete(a));
+  EXPECT_TRUE(FileDelete(b));
 
+#ifndef _WIN32 // the emulated machine's temporary folder may go; the prefix's holds the tests'
   std::filesystem::remove_all(machine.DriveC() + "/Users/user/AppData/Local/Temp");
   try {
     GetTempFileName(u"x");
@@ -370,15 +388,21 @@ TEST(TempFiles, NamesFromThePrefixInTheTemporaryFolder) {
   } catch (const EOSError& e) {
     EXPECT_EQ(e.ErrorCode(), platform::ErrorDirectory);
   }
+#endif
 }
 
 TEST(LongNames, RelativeAndTildePathsExpand) {
   TempMachine machine;
-  WriteText(machine.DriveC() + "/Program Files (x86)/KOVA/KOVA.ini", "");
-  ASSERT_TRUE(platform::SetCurrentDirectory(u"C:\\Program Files (x86)\\KOVA"));
-  EXPECT_EQ(ExpandLongPath(u".\\KOVA.ini"), u"C:\\Program Files (x86)\\KOVA\\KOVA.ini");
+  WriteText(machine.DriveC() + "/Apps/KOVA/KOVA.ini", "");
+  ASSERT_TRUE(platform::SetCurrentDirectory(u"C:\\Apps\\KOVA"));
+  EXPECT_EQ(ExpandLongPath(u".\\KOVA.ini"), u"C:\\Apps\\KOVA\\KOVA.ini");
   EXPECT_EQ(ExpandLongPath(u"C:\\plain\\path"), u"C:\\plain\\path");
-  WriteText(machine.DriveC() + "/Users/user/LONGNA~1.TXT", "");
-  EXPECT_EQ(ExpandLongPath(u"C:\\Users\\user\\longna~1.txt"), u"C:\\Users\\user\\longna~1.txt");
-  ASSERT_TRUE(platform::SetCurrentDirectory(u"/tmp"));
+  // A long name with a tilde is its own long name (looked up, so written as stored).
+  WriteText(machine.DriveC() + "/Tilde/longna~1.txt", "");
+  EXPECT_EQ(ExpandLongPath(u"C:\\Tilde\\longna~1.txt"), u"C:\\Tilde\\longna~1.txt");
+#ifdef _WIN32
+  ASSERT_TRUE(platform::SetCurrentDirectory(u"C:\\"));
+#else
+  ASSERT_TRUE(platform::SetCurrentDirectory(u"/tmp")); // off the machine that goes
+#endif
 }

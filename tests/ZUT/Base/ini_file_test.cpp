@@ -1,4 +1,5 @@
 #include "ZUT/Base/code_page.h"
+#include "ZUT/Base/exceptions.h"
 #include "ZUT/Base/ini_file.h"
 #include "ZUT/Base/strings.h"
 #include "host_files.h"
@@ -6,6 +7,7 @@
 #include "platform/text.h"
 #include "support/temp_machine.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace test_support;
@@ -487,7 +489,7 @@ TEST(IniFile, LoadingIsNoChangeAndSavingReplacesAReadOnlyFile) {
 TEST(IniFile, NeverOverwritesAFileItCouldNotRead) {
   TempDir dir;
   // A folder stands for a file that exists but cannot be opened for reading.
-  std::system(("mkdir " + dir.File("locked.ini")).c_str());
+  std::filesystem::create_directory(dir.File("locked.ini"));
   std::u16string reported;
   {
     TZUTIniFile ini(U16(dir.File("locked.ini")), true);
@@ -499,7 +501,9 @@ TEST(IniFile, NeverOverwritesAFileItCouldNotRead) {
     EXPECT_EQ(ini.LastFileError(), 5u);
     EXPECT_TRUE(ini.Modified());
   }
-  EXPECT_EQ(reported, u"Cannot save \"" + U16(dir.File("locked.ini")) + u"\". Access is denied");
+  // The reason in the system's words (Wine words some of them its own way).
+  EXPECT_EQ(reported,
+            u"Cannot save \"" + U16(dir.File("locked.ini")) + u"\". " + zut::SysErrorMessage(5));
 }
 
 TEST(IniFile, UpdateFileKeepsTextTheAnsiCodePageCannotHold) {
