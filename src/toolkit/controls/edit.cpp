@@ -16,14 +16,6 @@ constexpr int kBorder = 1;
 constexpr int kPadding = 4;
 constexpr int kButtonWidth = 24;
 
-enum EditColor {
-  ColorBorder = 0,
-  ColorBorderFocused = 1,
-  ColorContent = 2,
-  ColorContentDisabled = 3,
-  ColorText = 4,
-  ColorTextDisabled = 5
-};
 } // namespace
 
 // --- TZUTEditButton ------------------------------------------------------------------------
@@ -48,9 +40,9 @@ void TZUTEditButton::OnPaint(Canvas& canvas) {
   zut::skin::DrawSkinTexture(canvas, style.Textures(0),
                              ControlSkinState(enabled, pressed_, Hovered(), Focused(), false),
                              rect);
-  platform::ui::Color color =
-      SkinColor(style.Colors(enabled ? ColorText : ColorTextDisabled).Value(),
-                enabled ? 0xFF000000u : 0xFF8A8A8Au);
+  platform::ui::Color color = SkinColor(
+      style.Colors(enabled ? TZUTStyleEdit::ColorText : TZUTStyleEdit::ColorTextDisabled).Value(),
+      enabled ? 0xFF000000u : 0xFF8A8A8Au);
   TTextBlockOptions options;
   options.horz = THorzAlign::Center;
   options.vert = TVertAlign::Center;
@@ -201,10 +193,16 @@ void TZUTEdit::ApplyLook() {
     return;
   bool enabled = IsEffectivelyEnabled();
   field_->SetFont(SkinFont(style_->Fonts(0), Ppi()));
-  field_->SetColors(SkinColor(style_->Colors(enabled ? ColorText : ColorTextDisabled).Value(),
-                              enabled ? 0xFF000000u : 0xFF8A8A8Au),
-                    SkinColor(style_->Colors(enabled ? ColorContent : ColorContentDisabled).Value(),
-                              0xFFFFFFFFu));
+  field_->SetColors(
+      SkinColor(
+          style_->Colors(enabled ? TZUTStyleEdit::ColorText : TZUTStyleEdit::ColorTextDisabled)
+              .Value(),
+          enabled ? 0xFF000000u : 0xFF8A8A8Au),
+      SkinColor(
+          style_
+              ->Colors(enabled ? TZUTStyleEdit::ColorContent : TZUTStyleEdit::ColorContentDisabled)
+              .Value(),
+          0xFFFFFFFFu));
 }
 
 void TZUTEdit::OnBoundsChanged() {
@@ -242,13 +240,18 @@ bool TZUTEdit::OnMouseDown(const MouseEvent&) {
 void TZUTEdit::OnPaint(Canvas& canvas) {
   Rect rect{0, 0, ClientSize().width, ClientSize().height};
   bool enabled = IsEffectivelyEnabled();
-  canvas.FillRect(rect,
-                  SkinColor(style_->Colors(enabled ? ColorContent : ColorContentDisabled).Value(),
-                            0xFFFFFFFFu));
+  canvas.FillRect(rect, SkinColor(style_
+                                      ->Colors(enabled ? TZUTStyleEdit::ColorContent
+                                                       : TZUTStyleEdit::ColorContentDisabled)
+                                      .Value(),
+                                  0xFFFFFFFFu));
   bool focused = Focused();
   canvas.FrameRect(
       rect,
-      SkinColor(style_->Colors(focused ? ColorBorderFocused : ColorBorder).Value(), 0xFF7A7A7Au),
+      SkinColor(
+          style_->Colors(focused ? TZUTStyleEdit::ColorBorderFocused : TZUTStyleEdit::ColorBorder)
+              .Value(),
+          0xFF7A7A7Au),
       Scale(kBorder));
 }
 

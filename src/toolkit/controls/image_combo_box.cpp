@@ -17,14 +17,6 @@ constexpr int kPadding = 4;
 constexpr int kImageGap = 6;
 constexpr int kArrowWidth = 20;
 constexpr int kVisibleItems = 8;
-enum EditColor {
-  ColorBorder = 0,
-  ColorBorderFocused = 1,
-  ColorContent = 2,
-  ColorContentDisabled = 3,
-  ColorText = 4,
-  ColorTextDisabled = 5
-};
 } // namespace
 
 // The drop-down list: a popup form that shows the items and reports the one clicked.
@@ -62,18 +54,21 @@ protected:
     Size client = Window().ClientSize();
     Rect all{0, 0, client.width, client.height};
     TZUTStyleEdit& style = combo_.Style();
-    canvas.FillRect(all, SkinColor(style.Colors(ColorContent).Value(), 0xFFFFFFFFu));
-    platform::ui::Color text = SkinColor(style.Colors(ColorText).Value(), 0xFF000000u);
+    canvas.FillRect(all, SkinColor(style.Colors(TZUTStyleEdit::ColorContent).Value(), 0xFFFFFFFFu));
+    platform::ui::Color text =
+        SkinColor(style.Colors(TZUTStyleEdit::ColorText).Value(), 0xFF000000u);
     int height = combo_.ItemHeight();
     for (int i = first_; i < int(combo_.Items().size()) && (i - first_) * height < client.height;
          ++i) {
       Rect row = Rect::FromSize(0, (i - first_) * height, client.width, height);
       if (i == hot_)
-        canvas.FillRect(row, SkinColor(style.Colors(ColorBorderFocused).Value(), 0xFF0078D4u) &
-                                 0x40FFFFFFu);
+        canvas.FillRect(
+            row, SkinColor(style.Colors(TZUTStyleEdit::ColorBorderFocused).Value(), 0xFF0078D4u) &
+                     0x40FFFFFFu);
       combo_.PaintItem(canvas, i, row, text);
     }
-    canvas.FrameRect(all, SkinColor(style.Colors(ColorBorder).Value(), 0xFF7A7A7Au), 1);
+    canvas.FrameRect(all, SkinColor(style.Colors(TZUTStyleEdit::ColorBorder).Value(), 0xFF7A7A7Au),
+                     1);
   }
 
 private:
@@ -152,16 +147,22 @@ void TZUTImageComboBox::PaintItem(Canvas& canvas, int index, const Rect& rect,
 void TZUTImageComboBox::OnPaint(Canvas& canvas) {
   Rect rect{0, 0, ClientSize().width, ClientSize().height};
   bool enabled = IsEffectivelyEnabled();
-  canvas.FillRect(rect,
-                  SkinColor(style_->Colors(enabled ? ColorContent : ColorContentDisabled).Value(),
-                            0xFFFFFFFFu));
+  canvas.FillRect(rect, SkinColor(style_
+                                      ->Colors(enabled ? TZUTStyleEdit::ColorContent
+                                                       : TZUTStyleEdit::ColorContentDisabled)
+                                      .Value(),
+                                  0xFFFFFFFFu));
   bool active = Focused() || Hovered() || DroppedDown();
   canvas.FrameRect(
       rect,
-      SkinColor(style_->Colors(active ? ColorBorderFocused : ColorBorder).Value(), 0xFF7A7A7Au), 1);
-  platform::ui::Color text =
-      SkinColor(style_->Colors(enabled ? ColorText : ColorTextDisabled).Value(),
-                enabled ? 0xFF000000u : 0xFF8A8A8Au);
+      SkinColor(
+          style_->Colors(active ? TZUTStyleEdit::ColorBorderFocused : TZUTStyleEdit::ColorBorder)
+              .Value(),
+          0xFF7A7A7Au),
+      1);
+  platform::ui::Color text = SkinColor(
+      style_->Colors(enabled ? TZUTStyleEdit::ColorText : TZUTStyleEdit::ColorTextDisabled).Value(),
+      enabled ? 0xFF000000u : 0xFF8A8A8Au);
   Rect itemRect{1, 1, rect.right - Scale(kArrowWidth), rect.bottom - 1};
   PaintItem(canvas, itemIndex_, itemRect, text);
   if (Focused())

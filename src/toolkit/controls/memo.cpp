@@ -14,14 +14,6 @@ namespace {
 // At 96 PPI: the frame and the padding around the text.
 constexpr int kBorder = 1;
 constexpr int kPadding = 4;
-enum EditColor {
-  ColorBorder = 0,
-  ColorBorderFocused = 1,
-  ColorContent = 2,
-  ColorContentDisabled = 3,
-  ColorText = 4,
-  ColorTextDisabled = 5
-};
 } // namespace
 
 // --- TZUTMemo ----------------------------------------------------------------------------------
@@ -79,12 +71,17 @@ void TZUTMemo::OnScaleChanged() {
 void TZUTMemo::PaintFrame(Canvas& canvas) {
   Rect rect{0, 0, ClientSize().width, ClientSize().height};
   bool enabled = IsEffectivelyEnabled();
-  canvas.FillRect(rect,
-                  SkinColor(style_->Colors(enabled ? ColorContent : ColorContentDisabled).Value(),
-                            0xFFFFFFFFu));
+  canvas.FillRect(rect, SkinColor(style_
+                                      ->Colors(enabled ? TZUTStyleEdit::ColorContent
+                                                       : TZUTStyleEdit::ColorContentDisabled)
+                                      .Value(),
+                                  0xFFFFFFFFu));
   canvas.FrameRect(
       rect,
-      SkinColor(style_->Colors(Focused() ? ColorBorderFocused : ColorBorder).Value(), 0xFF7A7A7Au),
+      SkinColor(
+          style_->Colors(Focused() ? TZUTStyleEdit::ColorBorderFocused : TZUTStyleEdit::ColorBorder)
+              .Value(),
+          0xFF7A7A7Au),
       Scale(kBorder));
 }
 
@@ -95,9 +92,9 @@ void TZUTMemo::OnPaint(Canvas& canvas) {
   Rect textArea{inner.left + Scale(kPadding), inner.top + Scale(kPadding),
                 scrollBar_.Bounds().left - Scale(kPadding), inner.bottom - Scale(kPadding)};
   platform::ui::Font font = TextFont();
-  platform::ui::Color color =
-      SkinColor(style_->Colors(enabled ? ColorText : ColorTextDisabled).Value(),
-                enabled ? 0xFF000000u : 0xFF8A8A8Au);
+  platform::ui::Color color = SkinColor(
+      style_->Colors(enabled ? TZUTStyleEdit::ColorText : TZUTStyleEdit::ColorTextDisabled).Value(),
+      enabled ? 0xFF000000u : 0xFF8A8A8Au);
   int lineHeight = canvas.GetFontMetrics(font).lineHeight;
   {
     platform::ui::CanvasStateSaver saver(canvas);
@@ -270,9 +267,12 @@ void TZUTRichViewer::ApplyLook() {
   bool enabled = IsEffectivelyEnabled();
   // At 96 PPI: the zoom scales the viewer's text (see SetZoom).
   viewer_->SetFont(SkinFont(Style().Fonts(0), platform::ui::DefaultPpi));
-  viewer_->SetColors(SkinColor(Style().Colors(enabled ? ColorText : ColorTextDisabled).Value(),
-                               enabled ? 0xFF000000u : 0xFF8A8A8Au),
-                     SkinColor(Style().Colors(ColorContent).Value(), 0xFFFFFFFFu));
+  viewer_->SetColors(
+      SkinColor(Style()
+                    .Colors(enabled ? TZUTStyleEdit::ColorText : TZUTStyleEdit::ColorTextDisabled)
+                    .Value(),
+                enabled ? 0xFF000000u : 0xFF8A8A8Au),
+      SkinColor(Style().Colors(TZUTStyleEdit::ColorContent).Value(), 0xFFFFFFFFu));
   viewer_->SetZoom(ZoomNumerator(zoom_));
 }
 

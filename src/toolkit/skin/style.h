@@ -101,5 +101,13 @@ public:
 // The edit box: border, focused border, content, disabled content, text, disabled text.
 class TZUTStyleEdit : public TZUTStyle {
 public:
+  enum Color {
+    ColorBorder = 0,
+    ColorBorderFocused = 1,
+    ColorContent = 2,
+    ColorContentDisabled = 3,
+    ColorText = 4,
+    ColorTextDisabled = 5
+  };
   explicit TZUTStyleEdit(TZUTCustomResourceCollection* collection = nullptr);
 };
