@@ -1,0 +1,38 @@
+// The run pages' navigation: the install page starts the worker when it is shown, follows its
+// overall progress for the wizard's band, and lets the wizard on only once the run has ended;
+// there is no way back from it. The uninstall page is the same page for an uninstall run (the
+// wizard tells the two apart for the caption of the Next button before them).
+//
+// Threading: main thread only (notifications arrive there).
+#pragma once
+
+#include "core/setup.h"
+#include "wizard/setup_page.h"
+
+#include <memory>
+
+class TSetupPageInstall : public TSetupPage {
+public:
+  TSetupPageInstall();
+  ~TSetupPageInstall() override;
+  std::u16string_view ClassName() const override { return u"TSetupPageInstall"; }
+
+  int GetProgress() override;
+  bool CanGoBack() override { return false; }
+  bool CanGoNext() override;
+  void Prepare() override;
+  void Construct() override;
+
+  virtual void Notify(int32_t code, intptr_t param);
+
+private:
+  class Listener;
+  std::shared_ptr<Listener> listener_;
+  int overall_ = -1;
+  bool finished_ = false;
+};
+
+class TSetupPageUninstall : public TSetupPageInstall {
+public:
+  std::u16string_view ClassName() const override { return u"TSetupPageUninstall"; }
+};
