@@ -9,14 +9,28 @@
 #pragma once
 
 #include "ZUT/Base/ini_file.h"
+#include "core/setup.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources.h"
 #include "platform/ui/image.h"
 #include "toolkit/controls/control.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// Registers a window object (the wizard, a page) with the setup object: the setup object holds
+// its listeners shared, the controls are owned by their parents.
+class TNotifyForwarder : public IInstallerNotify {
+public:
+  explicit TNotifyForwarder(std::function<void(int32_t, intptr_t)> target)
+      : target_(std::move(target)) {}
+  void Notify(int32_t code, intptr_t param) override { target_(code, param); }
+
+private:
+  std::function<void(int32_t, intptr_t)> target_;
+};
 
 class TSetupCustomPage : public zut::ui::TZUTControl {
 public:

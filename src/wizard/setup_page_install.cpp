@@ -2,16 +2,9 @@
 
 #include "toolkit/controls/form.h"
 
-class TSetupPageInstall::Listener : public IInstallerNotify {
-public:
-  explicit Listener(TSetupPageInstall& page) : page_(page) {}
-  void Notify(int32_t code, intptr_t param) override { page_.Notify(code, param); }
-
-private:
-  TSetupPageInstall& page_;
-};
-
-TSetupPageInstall::TSetupPageInstall() : listener_(std::make_shared<Listener>(*this)) {}
+TSetupPageInstall::TSetupPageInstall()
+    : listener_(std::make_shared<TNotifyForwarder>(
+          [this](int32_t code, intptr_t param) { Notify(code, param); })) {}
 
 TSetupPageInstall::~TSetupPageInstall() {
   if (SetupInstance)

@@ -26,8 +26,7 @@ public:
   virtual void Notify(int32_t code, intptr_t param);
 
 private:
-  class Listener;
-  std::shared_ptr<Listener> listener_;
+  std::shared_ptr<TNotifyForwarder> listener_;
   int overall_ = -1;
   bool finished_ = false;
 };

@@ -122,15 +122,6 @@ void TWizardFormViewInfo::Draw(Canvas& canvas, TSetupCustomPage* page) const {
 
 // --- The form --------------------------------------------------------------------------------
 
-class TWizardForm::Listener : public IInstallerNotify {
-public:
-  explicit Listener(TWizardForm& form) : form_(form) {}
-  void Notify(int32_t code, intptr_t param) override { form_.Notify(code, param); }
-
-private:
-  TWizardForm& form_;
-};
-
 namespace {
 zut::ui::TFormOptions WizardOptions() {
   zut::ui::TFormOptions options;
@@ -142,7 +133,9 @@ zut::ui::TFormOptions WizardOptions() {
 } // namespace
 
 TWizardForm::TWizardForm(TSetup& setup, TPageFactory createPages)
-    : TZUTForm(WizardOptions()), setup_(setup), listener_(std::make_shared<Listener>(*this)) {
+    : TZUTForm(WizardOptions()), setup_(setup),
+      listener_(std::make_shared<TNotifyForwarder>(
+          [this](int32_t code, intptr_t param) { Notify(code, param); })) {
   SetName(u"WizardForm");
   UpdateWizardPalette(DarkTheme());
 

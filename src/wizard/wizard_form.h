@@ -91,11 +91,10 @@ protected:
   void PaintBackground(zut::ui::Canvas& canvas, const zut::ui::Rect& dirty) override;
 
 private:
-  class Listener;
   void CreatePages(const TPageFactory& createPages);
   void ApplyLanguage();
   bool IsFullScreen(TSetupCustomPage* page) const;
 
   TSetup& setup_;
-  std::shared_ptr<Listener> listener_;
+  std::shared_ptr<TNotifyForwarder> listener_;
 };
