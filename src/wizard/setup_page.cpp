@@ -63,6 +63,40 @@ TSetupResources& TSetupPage::Resources() const {
   return SetupInstance->Resources();
 }
 
+zut::ui::TZUTCheckBox& TSetupPage::CreateCheckBox(int left, int top, int width, int height,
+                                                  std::u16string name,
+                                                  std::function<void()> onClick) {
+  auto& box = CreateControl<zut::ui::TZUTCheckBox>(left, top, width, height, std::move(name));
+  box.onClick = std::move(onClick);
+  return box;
+}
+
+zut::ui::TZUTRadioBox& TSetupPage::CreateRadioBox(int left, int top, int width, int height,
+                                                  std::u16string name,
+                                                  std::function<void()> onClick) {
+  auto& box = CreateControl<zut::ui::TZUTRadioBox>(left, top, width, height, std::move(name));
+  box.onClick = std::move(onClick);
+  return box;
+}
+
+zut::ui::TZUTLabel& TSetupPage::CreateLabel(int left, int top, int width, int height,
+                                            std::u16string name, bool multiLine) {
+  auto& label = CreateControl<zut::ui::TZUTLabel>(left, top, width, height, std::move(name));
+  if (multiLine) {
+    label.SetLayout(zut::ui::TVertAlign::Top);
+    label.SetWordWrap(true);
+  }
+  label.SetTransparent(true);
+  return label;
+}
+
+zut::ui::TZUTLabel& TSetupPage::CreateHeaderLabel(int left, int top, int width, int height,
+                                                  std::u16string name) {
+  auto& label = CreateLabel(left, top, width, height, std::move(name), false);
+  label.SetFontSize(11);
+  return label;
+}
+
 void TSetupPage::OnPaint(zut::ui::Canvas& canvas) {
   canvas.FillRect({0, 0, ClientSize().width, ClientSize().height},
                   WizardPalette().ContentBackground);
@@ -132,21 +166,9 @@ void TSetupPageFullScreen::CreateControls() {
   // Chosen once: a later theme switch keeps the picture the page was built with.
   picture_ = LoadSetupImage(Resources(), platform::ui::AppsUseDarkTheme() ? u"wizard_dark.png"
                                                                           : u"wizard_light.png");
-  auto& text = Add<zut::ui::TZUTLabel>();
-  text.SetName(u"L2");
-  text.SetBounds(210, 61, 400, 240);
-  text.SetWordWrap(true);
-  text.SetLayout(zut::ui::TVertAlign::Top);
-  text.SetTransparent(true);
-  L2 = &text;
-  auto& title = Add<zut::ui::TZUTLabel>();
-  title.SetName(u"L1");
-  title.SetBounds(210, 22, 400, 50);
-  title.SetWordWrap(true);
-  title.SetLayout(zut::ui::TVertAlign::Top);
-  title.SetTransparent(true);
-  title.SetFontSize(11);
-  L1 = &title;
+  L2 = &CreateLabel(210, 61, 400, 240, u"L2", true);
+  L1 = &CreateLabel(210, 22, 400, 50, u"L1", true);
+  L1->SetFontSize(11);
 }
 
 void TSetupPageFullScreen::OnPaint(zut::ui::Canvas& canvas) {

@@ -13,7 +13,8 @@
 #include "core/setup_product_info.h"
 #include "core/setup_resources.h"
 #include "platform/ui/image.h"
-#include "toolkit/controls/control.h"
+#include "toolkit/controls/check_box.h"
+#include "toolkit/controls/label.h"
 
 #include <functional>
 #include <memory>
@@ -69,6 +70,26 @@ public:
   virtual void Localize();
 
   std::u16string GetString(std::u16string_view key) const;
+
+  // A child of the page at a rectangle given at 96 PPI (the toolkit scales it to the page's
+  // PPI), named after its language key (empty for none).
+  template <class T>
+  T& CreateControl(int left, int top, int width, int height, std::u16string name = {}) {
+    T& control = Add<T>();
+    control.SetBounds(left, top, width, height);
+    control.SetName(std::move(name));
+    return control;
+  }
+  zut::ui::TZUTCheckBox& CreateCheckBox(int left, int top, int width, int height,
+                                        std::u16string name, std::function<void()> onClick);
+  zut::ui::TZUTRadioBox& CreateRadioBox(int left, int top, int width, int height,
+                                        std::u16string name, std::function<void()> onClick);
+  // Transparent; a multi-line label wraps words from its top.
+  zut::ui::TZUTLabel& CreateLabel(int left, int top, int width, int height, std::u16string name,
+                                  bool multiLine);
+  // One line at 11 pt.
+  zut::ui::TZUTLabel& CreateHeaderLabel(int left, int top, int width, int height,
+                                        std::u16string name);
   TZUTIniFile& Settings() const;
   TSetupResources& Resources() const;
 
@@ -109,8 +130,8 @@ public:
   void CreateControls() override;
   void OnPaint(zut::ui::Canvas& canvas) override;
 
-  zut::ui::TZUTControl* L1 = nullptr;
-  zut::ui::TZUTControl* L2 = nullptr;
+  zut::ui::TZUTLabel* L1 = nullptr;
+  zut::ui::TZUTLabel* L2 = nullptr;
 
 private:
   platform::ui::Image picture_;

@@ -4,6 +4,7 @@
 #include "platform/ui/window.h"
 #include "wizard/setup_image.h"
 #include "wizard/setup_page_install.h"
+#include "wizard/setup_pages.h"
 #include "wizard/wizard_theme.h"
 
 using platform::ui::Font;
@@ -187,10 +188,13 @@ void TWizardForm::CreatePages(const TPageFactory& createPages) {
   if (!setup_.HasFlag(sfAuto))
     setup_.ProductInfo().PopulatePages(
         [this](const TSetupPageClass& pageClass) { Pages.AddPage(pageClass); });
-  if (setup_.Mode() == smUninstall)
+  if (setup_.Mode() == smUninstall) {
     Pages.AddPage(std::make_unique<TSetupPageUninstall>());
-  else
+    Pages.AddPage(std::make_unique<TSetupPageUninstallFinish>());
+  } else {
     Pages.AddPage(std::make_unique<TSetupPageInstall>());
+    Pages.AddPage(std::make_unique<TSetupPageFinish>());
+  }
 }
 
 void TWizardForm::ApplyLanguage() {

@@ -1,108 +1,19 @@
-#include "core/setup_fixture.h"
 #include "support/machine_logs.h"
-#include "support/null_window.h"
-#include "support/recording_canvas.h"
 #include "wizard/setup_page_install.h"
 #include "wizard/wizard_form.h"
 #include "wizard/wizard_theme.h"
+#include "wizard_fixture.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+using namespace wizard_test;
 using test_support::DrawCall;
-using test_support::NullWindow;
-using test_support::RecordingCanvas;
 using zut::ui::Rect;
 
 namespace {
 
-// A page whose navigation answers the test sets.
-class TSetupPageProbe : public TSetupPage {
-public:
-  explicit TSetupPageProbe(std::u16string title = {}) : title_(std::move(title)) {}
-  std::u16string_view ClassName() const override { return u"TSetupPageProbe"; }
-  bool IsAvailable() override { return available; }
-  bool CanGoNext() override { return canGoNext; }
-  bool CanGoBack() override { return canGoBack; }
-  int GetProgress() override { return progress; }
-  void Prepare() override { ++prepared; }
-  void Localize() override {
-    TSetupPage::Localize();
-    Title = title_;
-    Description = u"About " + title_;
-  }
-  bool available = true, canGoNext = true, canGoBack = true;
-  int progress = 0, prepared = 0;
-
-private:
-  std::u16string title_;
-};
-
-std::string Png(uint32_t argb) {
-  platform::ui::Image image(4, 4);
-  for (int i = 0; i < 16; ++i)
-    image.Pixels()[i] = argb;
-  std::vector<uint8_t> png;
-  EXPECT_TRUE(platform::ui::EncodePng(image, png));
-  return std::string(png.begin(), png.end());
-}
-
-std::string Language() {
-  return "[File]\r\nName=English\r\nLangId=1033\r\n[Common]\r\nE4=Cancelled\r\n"
-         "Caption=Demo Setup\r\nQM=Abort the setup?\r\nbBack=Back\r\nbNext=Next\r\n"
-         "bInstall=Install\r\nbUninstall=Uninstall\r\nbFinish=Finish\r\n";
-}
-
-class WizardFormTest : public setup_test::SetupFixture {
-protected:
-  WizardFormTest()
-      : factory_(
-            [this](const platform::ui::WindowOptions& options, platform::ui::WindowEvents& events) {
-              auto w = std::make_unique<NullWindow>(options, events, ppi_);
-              window_ = w.get();
-              return w;
-            }) {}
-
-  TSetup& CreateSetup(std::u16string_view commandLine = u"") {
-    TSetup& made = Create(commandLine, {{u"Install.xml", setup_test::DefaultScript()},
-                                        {u"English.lng", Language()},
-                                        {u"header.png", Png(0xFF102030)},
-                                        {u"header_dark.png", Png(0xFF302010)}});
-    made.Resources().InitializeLanguages();
-    return made;
-  }
-
-  // A wizard over probe pages (their titles), optionally followed by a run page.
-  std::unique_ptr<TWizardForm> Wizard(std::vector<std::u16string> titles,
-                                      std::unique_ptr<TSetupCustomPage> runPage = nullptr,
-                                      int ppi = 96) {
-    ppi_ = ppi;
-    if (!setup)
-      CreateSetup();
-    probes.clear();
-    auto form = std::make_unique<TWizardForm>(*setup, [&](TSetupPageList& pages) {
-      for (auto& title : titles)
-        probes.push_back(static_cast<TSetupPageProbe*>(
-            &pages.AddPage(std::make_unique<TSetupPageProbe>(title))));
-      if (runPage)
-        pages.AddPage(std::move(runPage));
-    });
-    form->SetMeasurer(canvas);
-    return form;
-  }
-
-  std::vector<DrawCall> Paint(TWizardForm& form) {
-    RecordingCanvas paint(form.FormPpi());
-    form.OnPaint(paint, {0, 0, form.ClientSize().width, form.ClientSize().height});
-    return paint.calls;
-  }
-
-  int ppi_ = 96;
-  NullWindow* window_ = nullptr;
-  RecordingCanvas canvas;
-  std::vector<TSetupPageProbe*> probes;
-  zut::ui::ScopedWindowFactory factory_;
-};
+using WizardFormTest = WizardFixture;
 
 std::vector<Rect> FillsOf(const std::vector<DrawCall>& calls, platform::ui::Color color) {
   std::vector<Rect> rects;
