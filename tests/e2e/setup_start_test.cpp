@@ -305,8 +305,9 @@ TEST(SetupExitCode, TellsSuccessFailureAndCancelApart) {
        {"/AUTO=C:\\KOVA\\", "/SILENT"},
        false,
        0},
-      {"failure of the elevated copy", {}, {}, false, 1},
-      {"failure without UAC", {"--elevated"}, {}, false, 1},
+      // A protected destination fails the run before anything is written.
+      {"failure of the elevated copy", {}, {"/AUTO=C:\\Windows\\", "/SILENT"}, false, 1},
+      {"failure without UAC", {"--elevated"}, {"/AUTO=C:\\Windows\\", "/SILENT"}, false, 1},
       {"elevation refused", {"--refuse-elevation"}, {"/AUTO", "/SILENT"}, false, 2},
       {"cancelled: a program does not close", {}, {"/AUTO=C:\\KOVA\\", "/SILENT"}, true, 2},
   };
