@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "wizard/wizard_form.h"
 
 #include <exception>
 #include <memory>
@@ -22,10 +23,6 @@
 namespace {
 
 enum ExitCode : int { ExitSuccess = 0, ExitFailure = 1, ExitCancelled = 2 };
-
-// The text of the box for a run that needs the wizard, which this build does not have.
-constexpr std::u16string_view NoWizardMessage =
-    u"The wizard window is not available in this build.";
 
 bool IsVistaOrLater() {
   return platform::GetOsVersion().major >= 6;
@@ -80,6 +77,26 @@ bool PrepareUninstall(TSetup& setup, const std::u16string& commandLineText) {
   return false;
 }
 
+void ShowError(std::u16string_view message) {
+  platform::MessageBox(0, message, u"Setup", platform::MbOk | platform::MbIconError);
+}
+
+// An interactive run: the wizard is the main window, and the run ends when it closes. The
+// finish page has shown the run's errors, so they are not boxed again; the wizard's closing
+// launches the programs the user left ticked.
+int RunWizard(TSetup& setup) {
+  bool failed = false;
+  {
+    TWizardForm wizard(setup);
+    wizard.Show();
+    platform::Message message;
+    while (!wizard.IsClosed() && platform::GetMessage(message))
+      platform::DispatchMessage(message);
+    failed = setup.HasErrors() || !wizard.IsClosed();
+  }
+  return failed ? ExitFailure : ExitSuccess;
+}
+
 // The run up to its end; the exit code of a run that ends without an exception.
 int Run(const std::u16string& commandLineText, std::unique_ptr<TSetup>& setup) {
   if (!ProductInfoClass)
@@ -95,16 +112,12 @@ int Run(const std::u16string& commandLineText, std::unique_ptr<TSetup>& setup) {
     return ExitSuccess;
   setup->Resources().InitializeLanguages();
   if (!setup->HasFlag(sfSilent))
-    throw EInstallerGeneralError(std::u16string(NoWizardMessage));
+    return RunWizard(*setup);
   setup->Start(true);
   if (setup->HasErrors())
     throw EInstallerInstallError(setup->Errors().Text());
   setup->RunFinalActions();
   return ExitSuccess;
-}
-
-void ShowError(std::u16string_view message) {
-  platform::MessageBox(0, message, u"Setup", platform::MbOk | platform::MbIconError);
 }
 
 } // namespace

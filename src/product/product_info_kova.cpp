@@ -16,6 +16,7 @@
 #include "product/action_prepare.h"
 #include "product/action_shortcuts.h"
 #include "product/action_uninstall.h"
+#include "wizard/setup_pages.h"
 
 const TSetupProductInfoClass ProductInfoKOVAClass = {
     u"TProductInfoKOVA", [] { return std::unique_ptr<TSetupProductInfo>(new TProductInfoKOVA); }};
@@ -121,6 +122,16 @@ void TProductInfoKOVA::PopulateActions(const TSetupActionClassProc& proc) {
   proc(SetupActionUninstallFilesClass);
 }
 
-void TProductInfoKOVA::PopulatePages(const TSetupPageClassProc& /*proc*/) {
-  // The product's page classes are not built yet; the wizard gets no product pages.
+namespace {
+template <class Page> std::unique_ptr<TSetupPage> CreatePage() {
+  return std::make_unique<Page>();
+}
+} // namespace
+
+void TProductInfoKOVA::PopulatePages(const TSetupPageClassProc& proc) {
+  if (SetupInstance->Mode() != smInstall)
+    return;
+  proc({u"TSetupPageWelcome", CreatePage<TSetupPageWelcome>});
+  proc({u"TSetupPageLicense", CreatePage<TSetupPageLicense>});
+  proc({u"TSetupPageReadyToInstall", CreatePage<TSetupPageReadyToInstall>});
 }

@@ -80,6 +80,40 @@ protected:
     return exe;
   }
 
+  // Starts the demo setup in the background, waits for its wizard and closes it with the
+  // close box, answering the question with answer; returns the exit code and the boxes.
+  int CloseWizard(std::vector<std::string> args, const char* answer,
+                  std::vector<host::MachineLogRecord>& boxes) {
+    ::setenv("SETUP_HOST_ROOT", machine.Root().c_str(), 1);
+    ::setenv("SETUP_HOST_ANSWERS", answer, 1);
+    // The same list again starts from its beginning only without the machine's position.
+    fs::remove(fs::path(machine.Root()) / "run" / "answers");
+    ChildProcess setup("KOVA-Setup.exe", args);
+    ToolOptions options;
+    options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
+    options.Timeout = std::chrono::seconds(40);
+    ToolResult wait = RunTool(
+        "setup-host", {"ui", "wait", "--window", "TWizardForm", "--timeout", "30"}, options);
+    EXPECT_EQ(wait.ExitCode, 0) << wait.Err;
+    ToolResult close = RunTool("setup-host", {"ui", "close", "--window", "TWizardForm"}, options);
+    EXPECT_EQ(close.ExitCode, 0) << close.Err;
+    const int exitCode = setup.Wait();
+    ::unsetenv("SETUP_HOST_ANSWERS");
+    std::string error;
+    EXPECT_TRUE(host::ReadMachineLog(host::MachineLogKind::MessageBox, boxes, error)) << error;
+    return exitCode;
+  }
+
+  // The wizard's question before the user aborts, answered OK.
+  static void ExpectCloseQuestion(const std::vector<host::MachineLogRecord>& boxes) {
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].fields[0], u"KOVA Setup");
+    EXPECT_TRUE(boxes[0].fields[1].starts_with(u"Setup is not complete."))
+        << Utf16ToUtf8(boxes[0].fields[1]);
+    EXPECT_EQ(boxes[0].fields[2], u"OK,Cancel");
+    EXPECT_EQ(boxes[0].fields[4], u"OK");
+  }
+
   void ExpectOneErrorBox(const std::vector<host::MachineLogRecord>& boxes,
                          const std::u16string& text) {
     ASSERT_EQ(boxes.size(), 1u);
@@ -162,9 +196,12 @@ TEST_F(SetupStart, AMissingEnglishLanguageFileIsNamed) {
   ExpectOneErrorBox(Run(exe), u"Cannot locate \"English.lng\" file in setup archive");
 }
 
-TEST_F(SetupStart, AnInteractiveRunNeedsTheWizard) {
-  ExpectOneErrorBox(Run(Bin("KOVA-Setup.exe"), {}),
-                    u"The wizard window is not available in this build.");
+TEST_F(SetupStart, AnInteractiveRunShowsTheWizardWhichAsksBeforeItCloses) {
+  std::vector<host::MachineLogRecord> boxes;
+  EXPECT_EQ(CloseWizard({}, "OK", boxes), 2) << "an abort is a cancelled run";
+  ExpectCloseQuestion(boxes);
+  EXPECT_FALSE(fs::exists(machine.DriveC() + "/Program Files (x86)/KOVA"));
+  EXPECT_FALSE(fs::exists(machine.DriveC() + "/Program Files/KOVA"));
 }
 
 // Under UAC an administrator's start is no more elevated than a standard user's: both go
@@ -180,8 +217,13 @@ TEST_F(SetupStart, ANonElevatedStartRelaunchesElevatedOrEndsQuietlyWhenRefused) 
       config.admin = admin;
       config.elevationAccepted = accepted;
       ASSERT_TRUE(host::SaveHostConfig(machine.Root(), config));
-      // The first process ends as the elevated copy did (the wizard's error), or as cancelled.
-      auto boxes = Run(Bin("KOVA-Setup.exe"), {"/NOBACKUP"}, accepted ? 1 : 2);
+      // The first process ends as the elevated copy did (its wizard closed by the user), or
+      // as cancelled.
+      std::vector<host::MachineLogRecord> boxes;
+      if (accepted)
+        EXPECT_EQ(CloseWizard({"/NOBACKUP"}, "OK", boxes), 2);
+      else
+        boxes = Run(Bin("KOVA-Setup.exe"), {"/NOBACKUP"}, 2);
       std::vector<host::MachineLogRecord> shell;
       std::string error;
       ASSERT_TRUE(host::ReadMachineLog(host::MachineLogKind::Shell, shell, error)) << error;
@@ -195,7 +237,7 @@ TEST_F(SetupStart, ANonElevatedStartRelaunchesElevatedOrEndsQuietlyWhenRefused) 
       // The elevated copy got the switches after its own and reached the wizard.
       EXPECT_TRUE(shell[0].fields[2].starts_with(u"/SKIPUAC=")) << Utf16ToUtf8(shell[0].fields[2]);
       EXPECT_TRUE(shell[0].fields[2].ends_with(u" /NOBACKUP"));
-      ExpectOneErrorBox(boxes, u"The wizard window is not available in this build.");
+      ExpectCloseQuestion(boxes);
       EXPECT_TRUE(boxes[0].elevated);
     }
 }
@@ -215,14 +257,17 @@ TEST_F(SetupStart, TheUninstallerRunsOnlyFromItsTemporaryCopy) {
   ToolOptions options;
   options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
   ASSERT_EQ(RunTool((installed / "Uninstall.exe").string(), {"/AUTO"}, options).ExitCode, 0);
-  // The copy is not waited for: wait for its box.
-  std::vector<host::MachineLogRecord> boxes;
-  for (int i = 0; i < 200 && boxes.empty(); ++i) {
+  // The copy is not waited for: it shows the wizard's run pages (/AUTO without /SILENT),
+  // which close by themselves after a successful run.
+  options.Timeout = std::chrono::seconds(40);
+  RunTool("setup-host", {"ui", "wait", "--window", "TWizardForm", "--timeout", "10"}, options);
+  bool open = true;
+  for (int i = 0; i < 300 && open; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::string error;
-    host::ReadMachineLog(host::MachineLogKind::MessageBox, boxes, error);
+    open =
+        RunTool("setup-host", {"ui", "list"}, options).Out.find("TWizardForm") != std::string::npos;
   }
-  ExpectOneErrorBox(boxes, u"The wizard window is not available in this build.");
+  EXPECT_FALSE(open) << "the automatic uninstall did not close its wizard";
   std::vector<host::MachineLogRecord> processes;
   std::string error;
   ASSERT_TRUE(host::ReadMachineLog(host::MachineLogKind::Process, processes, error)) << error;
@@ -260,8 +305,9 @@ TEST(SetupExitCode, TellsSuccessFailureAndCancelApart) {
        {"/AUTO=C:\\KOVA\\", "/SILENT"},
        false,
        0},
-      {"failure of the elevated copy", {}, {}, false, 1},
-      {"failure without UAC", {"--elevated"}, {}, false, 1},
+      // A protected destination fails the run before anything is written.
+      {"failure of the elevated copy", {}, {"/AUTO=C:\\Windows\\", "/SILENT"}, false, 1},
+      {"failure without UAC", {"--elevated"}, {"/AUTO=C:\\Windows\\", "/SILENT"}, false, 1},
       {"elevation refused", {"--refuse-elevation"}, {"/AUTO", "/SILENT"}, false, 2},
       {"cancelled: a program does not close", {}, {"/AUTO=C:\\KOVA\\", "/SILENT"}, true, 2},
   };

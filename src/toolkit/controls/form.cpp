@@ -593,4 +593,15 @@ std::vector<platform::ui::AccessibleNode> TZUTForm::DescribeControls() {
   return nodes;
 }
 
+void ProcessMessages() {
+  platform::Message message;
+  while (platform::PeekMessage(message)) {
+    if (message.message == platform::WmQuit) {
+      platform::PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    platform::DispatchMessage(message);
+  }
+}
+
 } // namespace zut::ui

@@ -172,4 +172,8 @@ private:
   platform::ui::Color backgroundColor_ = platform::ui::ColorNone;
 };
 
+// Delivers what the calling thread's queue holds now (repaints, input) and returns without
+// waiting; a quit request stays queued for the message loop.
+void ProcessMessages();
+
 } // namespace zut::ui

@@ -1,0 +1,197 @@
+#include "support/machine_logs.h"
+#include "wizard/setup_page_install.h"
+#include "wizard/wizard_form.h"
+#include "wizard/wizard_theme.h"
+#include "wizard_fixture.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace wizard_test;
+using test_support::DrawCall;
+using zut::ui::Rect;
+
+namespace {
+
+using WizardFormTest = WizardFixture;
+
+std::vector<Rect> FillsOf(const std::vector<DrawCall>& calls, platform::ui::Color color) {
+  std::vector<Rect> rects;
+  for (const DrawCall& c : calls)
+    if (c.kind == DrawCall::Kind::FillRect && c.color == color)
+      rects.push_back(c.rect);
+  return rects;
+}
+
+} // namespace
+
+TEST_F(WizardFormTest, NavigationSkipsUnavailablePagesBothWaysAndHidesBack) {
+  auto form = Wizard({u"Welcome", u"Setup", u"Addons", u"Integration", u"Ready"});
+  probes[2]->available = false;
+  probes[3]->available = false;
+  ASSERT_EQ(form->ActivePage, probes[0]);
+  EXPECT_FALSE(form->bBack->Visible());
+  EXPECT_TRUE(form->bBack->Enabled()) << "Back is hidden, never merely disabled";
+
+  form->bNextClick();
+  ASSERT_EQ(form->ActivePage, probes[1]);
+  EXPECT_TRUE(form->bBack->Visible());
+  form->bNextClick();
+  EXPECT_EQ(form->ActivePage, probes[4]) << "unavailable pages are skipped going forward";
+  EXPECT_EQ(probes[4]->prepared, 1);
+  EXPECT_TRUE(probes[4]->Visible());
+  EXPECT_FALSE(probes[1]->Visible());
+  form->bBackClick();
+  EXPECT_EQ(form->ActivePage, probes[1]) << "and going back";
+
+  // A page that refuses to be left keeps the wizard on it.
+  probes[1]->canGoNext = false;
+  form->UpdateButtons();
+  EXPECT_FALSE(form->bNext->Enabled());
+  form->bNextClick();
+  EXPECT_EQ(form->ActivePage, probes[1]);
+}
+
+TEST_F(WizardFormTest, NextCaptionNamesWhatFollows) {
+  {
+    auto form = Wizard({u"Welcome", u"Ready"}, std::make_unique<TSetupPageInstall>());
+    EXPECT_EQ(form->bNext->Caption(), u"Next");
+    form->bNextClick();
+    EXPECT_EQ(form->bNext->Caption(), u"Install");
+  }
+  {
+    // The uninstall page is also an install page: the uninstall caption must win.
+    auto form = Wizard({u"Params"}, std::make_unique<TSetupPageUninstall>());
+    EXPECT_EQ(form->bNext->Caption(), u"Uninstall");
+  }
+  {
+    // The last page has no successor, yet Next (Finish) is enabled there.
+    auto form = Wizard({u"Welcome", u"Finish"});
+    form->bNextClick();
+    EXPECT_EQ(form->bNext->Caption(), u"Finish");
+    EXPECT_TRUE(form->bNext->Enabled());
+    ::setenv("SETUP_HOST_ANSWERS", "OK", 1);
+    form->bNextClick();
+    EXPECT_TRUE(form->IsClosed());
+  }
+}
+
+TEST_F(WizardFormTest, CloseQuestionKeepsThePageOnCancelAndClosesOnOk) {
+  auto form = Wizard({u"Welcome", u"Ready"});
+  form->Show();
+  ::setenv("SETUP_HOST_ANSWERS", "Cancel", 1);
+  window_->Close();
+  EXPECT_FALSE(form->IsClosed());
+  EXPECT_EQ(form->ActivePage, probes[0]);
+  auto boxes = test_support::MachineLog(platform::host::MachineLogKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].fields[0], u"Demo Setup");
+  EXPECT_EQ(boxes[0].fields[1], u"Abort the setup?");
+
+  ::setenv("SETUP_HOST_ANSWERS", "OK", 1);
+  window_->Close();
+  EXPECT_TRUE(form->IsClosed());
+  // The abort is an error of the run, so nothing is launched afterwards.
+  EXPECT_EQ(setup->Errors().Text(), u"Cancelled\r\n");
+}
+
+TEST_F(WizardFormTest, FinishedRunAdvancesDisablesTheCloseBoxAndClosesWithoutQuestion) {
+  auto form = Wizard({u"Install", u"Finish"});
+  form->Show();
+  setup->DispatchNotification(snFinished, 0);
+  EXPECT_EQ(form->ActivePage, probes[1]);
+  EXPECT_FALSE(window_->CloseEnabled());
+  EXPECT_EQ(form->bNext->Caption(), u"Finish");
+  form->bNextClick();
+  EXPECT_TRUE(form->IsClosed());
+  EXPECT_TRUE(test_support::MachineLog(platform::host::MachineLogKind::MessageBox).empty());
+}
+
+TEST_F(WizardFormTest, AutomaticRunClosesByItselfOnlyWithoutErrors) {
+  for (bool failed : {false, true}) {
+    SCOPED_TRACE(failed);
+    setup.reset();
+    CreateSetup(u"/AUTO");
+    auto form = Wizard({u"Install", u"Finish"});
+    form->Show();
+    if (failed)
+      AddError(u"Disk full");
+    setup->DispatchNotification(snFinished, 0);
+    EXPECT_EQ(form->IsClosed(), !failed);
+    if (failed) {
+      EXPECT_EQ(form->ActivePage, probes[1]) << "a failed run stops on the finish page";
+    }
+  }
+}
+
+TEST_F(WizardFormTest, ProgressBandGeometryAt96And144Ppi) {
+  struct Case {
+    int ppi, header, band, bar, footer;
+  };
+  for (const Case& c : {Case{96, 53, 10, 6, 44}, Case{144, 80, 15, 9, 66}}) {
+    SCOPED_TRACE(c.ppi);
+    setup.reset();
+    auto form = Wizard({u"One", u"Two", u"Three", u"Four", u"Five"}, nullptr, c.ppi);
+    const int width = form->ClientSize().width, height = form->ClientSize().height;
+    EXPECT_EQ(form->ViewInfo->HeaderBounds(), (Rect{0, 0, width, c.header}));
+    EXPECT_EQ(form->ProgressViewInfo->Bounds, (Rect{0, c.header, width, c.header + c.band}));
+    EXPECT_EQ(form->ProgressViewInfo->BarBounds.Height(), c.bar);
+    EXPECT_EQ(form->ViewInfo->FooterBounds(), (Rect{0, height - c.footer, width, height}));
+    const int segment = width / 4;
+    EXPECT_EQ(form->ProgressViewInfo->SegmentWidth, segment);
+
+    // On the third page, half through: two solid segments plus half of the third, and the
+    // third dotted with 3-px ticks every 6 px whatever the PPI.
+    form->bNextClick();
+    form->bNextClick();
+    probes[2]->progress = 50;
+    const Rect bar = form->ProgressViewInfo->BarBounds;
+    auto accent = FillsOf(Paint(*form), WizardPalette().Accent);
+    std::vector<Rect> ticks;
+    for (const Rect& r : accent)
+      if (r.top == bar.top && r.bottom == bar.bottom && r.Width() == 3)
+        ticks.push_back(r);
+    ASSERT_EQ(int(ticks.size()), segment / 6);
+    EXPECT_EQ(ticks[0].left, 2 * segment);
+    EXPECT_EQ(ticks[1].left, 2 * segment + 6);
+    EXPECT_NE(std::find(accent.begin(), accent.end(),
+                        Rect{0, bar.top, 2 * segment + segment / 2, bar.bottom}),
+              accent.end());
+  }
+}
+
+TEST_F(WizardFormTest, TwoPageRunsShowOnlyTheTrack) {
+  auto form = Wizard({u"Install", u"Finish"});
+  EXPECT_EQ(form->ProgressViewInfo->SegmentWidth, 0);
+  const Rect bar = form->ProgressViewInfo->BarBounds;
+  for (const Rect& r : FillsOf(Paint(*form), WizardPalette().Accent))
+    EXPECT_FALSE(r.top == bar.top && r.bottom == bar.bottom && r.Width() > 0)
+        << "accent over the band at " << r.left;
+}
+
+TEST_F(WizardFormTest, HeaderShowsTitleRightAlignedAndFollowsTheTheme) {
+  auto form = Wizard({u"Welcome", u"Ready"});
+  auto calls = Paint(*form);
+  const Rect area = form->ViewInfo->HeaderTextBounds();
+  auto title = std::find_if(calls.begin(), calls.end(),
+                            [](const DrawCall& c) { return c.text == u"Welcome"; });
+  ASSERT_NE(title, calls.end());
+  EXPECT_EQ(title->rect.right, area.right);
+  EXPECT_EQ(title->rect.top, area.top);
+  EXPECT_EQ(title->font.height, platform::ui::FontHeightFromPoints(11, 96));
+  EXPECT_EQ(title->color, MakeWizardPalette(false).HeaderText);
+
+  form->OnThemeChanged(true);
+  calls = Paint(*form);
+  title = std::find_if(calls.begin(), calls.end(),
+                       [](const DrawCall& c) { return c.text == u"Welcome"; });
+  ASSERT_NE(title, calls.end());
+  EXPECT_EQ(title->color, MakeWizardPalette(true).HeaderText);
+  EXPECT_FALSE(FillsOf(calls, MakeWizardPalette(true).ProgressTrack).empty());
+  form->OnThemeChanged(false);
+}
+
+TEST_F(WizardFormTest, MissingHeaderPictureRaises) {
+  Create(u"");
+  EXPECT_ANY_THROW(Wizard({u"Welcome"}));
+}
