@@ -109,10 +109,17 @@ bool ParseKeyName(std::u16string_view name, KeyEvent& key) {
 
 const AccessibleNode* InputDriver::Find(std::u16string_view name) {
   nodes_ = sink_.Describe();
+  // Pages of a wizard reuse their language keys as names ("L1" on several pages): the control
+  // a person can see is the one meant.
+  const AccessibleNode* hidden = nullptr;
   for (const AccessibleNode& node : nodes_)
-    if (node.name == name)
-      return &node;
-  return nullptr;
+    if (node.name == name) {
+      if (node.visible)
+        return &node;
+      if (hidden == nullptr)
+        hidden = &node;
+    }
+  return hidden;
 }
 
 bool InputDriver::Fail(std::u16string message) {
