@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "toolkit/controls/form.h"
 #include "wizard/wizard_form.h"
 
 #include <exception>
@@ -77,21 +78,37 @@ bool PrepareUninstall(TSetup& setup, const std::u16string& commandLineText) {
   return false;
 }
 
-void ShowError(std::u16string_view message) {
-  platform::MessageBox(0, message, u"Setup", platform::MbOk | platform::MbIconError);
+void ShowError(std::u16string_view message, platform::WindowHandle owner = 0) {
+  platform::MessageBox(owner, message, u"Setup", platform::MbOk | platform::MbIconError);
 }
+
+// While it lives, an error raised by what the user does in the wizard (a licence file missing
+// from the packages, say) is shown in a box over the wizard, and the wizard goes on.
+class TWizardErrorDisplay {
+public:
+  explicit TWizardErrorDisplay(TWizardForm& wizard) {
+    zut::ui::SetApplicationExceptionHandler([&wizard](const std::exception_ptr& error) {
+      ShowError(ExceptionMessage(error), wizard.Window().Handle());
+    });
+  }
+  ~TWizardErrorDisplay() { zut::ui::SetApplicationExceptionHandler({}); }
+  TWizardErrorDisplay(const TWizardErrorDisplay&) = delete;
+  TWizardErrorDisplay& operator=(const TWizardErrorDisplay&) = delete;
+};
 
 // An interactive run: the wizard is the main window, and the run ends when it closes. The
 // finish page has shown the run's errors, so they are not boxed again; the wizard's closing
-// launches the programs the user left ticked.
+// launches the programs the user left ticked. A wizard that cannot be built (a picture
+// missing from the packages) ends the run in the entry's box.
 int RunWizard(TSetup& setup) {
   bool failed = false;
   {
     TWizardForm wizard(setup);
+    TWizardErrorDisplay errorDisplay(wizard);
     wizard.Show();
     platform::Message message;
     while (!wizard.IsClosed() && platform::GetMessage(message))
-      platform::DispatchMessage(message);
+      zut::ui::HandleMessage(message);
     failed = setup.HasErrors() || !wizard.IsClosed();
   }
   return failed ? ExitFailure : ExitSuccess;
@@ -106,7 +123,11 @@ int Run(const std::u16string& commandLineText, std::unique_ptr<TSetup>& setup) {
     return exitCode;
   if (!platform::IsUserAnAdmin())
     throw EInstallerNoAdminRightsError();
-  setup = std::make_unique<TSetup>(commandLineText);
+  // A silent run reads both packages before anything else, as it always has; with a window,
+  // the product is decoded while the user looks at the first pages.
+  const bool silent = HasSwitch(commandLineText, u"AUTO") && HasSwitch(commandLineText, u"SILENT");
+  setup = std::make_unique<TSetup>(commandLineText, OpenExecutablePackages,
+                                   silent ? TProductDecoding::Now : TProductDecoding::Background);
   // The first start's work is done once the copy runs; the copy reports the removal.
   if (setup->Mode() == smUninstall && !PrepareUninstall(*setup, commandLineText))
     return ExitSuccess;
@@ -139,14 +160,8 @@ int main() {
   // process with no word (a damaged input can exhaust memory before any check sees it).
   try {
     exitCode = Run(commandLineText, setup);
-  } catch (const Exception& e) {
-    ShowError(e.Message());
-  } catch (const std::bad_alloc&) {
-    ShowError(u"Out of memory.");
-  } catch (const std::exception& e) {
-    ShowError(platform::Utf8ToUtf16(e.what()));
   } catch (...) {
-    ShowError(u"An unknown error occurred.");
+    ShowError(ExceptionMessage(std::current_exception()));
   }
   // A run that the user stopped is no failure of the setup: scripts tell the two apart.
   if (exitCode == ExitFailure && setup && setup->Cancelled())

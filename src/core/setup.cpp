@@ -17,21 +17,33 @@
 TSetup* SetupInstance = nullptr;
 TSetupThreadClass SetupThreadClass = nullptr;
 
-TSetup::TSetup(std::u16string_view commandLine, const TSetupPackageSource& packages) {
+namespace {
+// Posted to Handle by the decoding thread when the product package is decoded or has failed.
+constexpr uint32_t WmProductDecoded = platform::WmUser + 1;
+} // namespace
+
+TSetup::TSetup(std::u16string_view commandLine, const TSetupPackageSource& packages,
+               TProductDecoding decoding) {
   SetupInstance = this;
   try {
     if (!ProductInfoClass)
       throw EInstallerGeneralError(u"Setup is malformed");
     productInfo_ = ProductInfoClass->Create();
-    resources_ = std::make_unique<TSetupResources>(packages);
+    resources_ = std::make_unique<TSetupResources>(packages, decoding);
     handle_ =
         zut::AllocateHWnd(u"TSetup", [this](platform::WindowHandle window, uint32_t message,
                                             platform::WParam wParam, platform::LParam lParam) {
           return WindowProc(window, message, wParam, lParam);
         });
+    // Posted, not sent: the decoding thread never waits for the main thread.
+    if (resources_->DecodesProductInBackground())
+      resources_->OnProductDecoded(
+          [window = handle_] { platform::PostMessage(window, WmProductDecoded, 0, 0); });
     ParseCommandLine(commandLine);
   } catch (...) {
     // A half-made object must not stay reachable, nor its window deliver to it.
+    if (resources_)
+      resources_->StopDecoding();
     zut::DeallocateHWnd(handle_);
     SetupInstance = nullptr;
     throw;
@@ -40,6 +52,8 @@ TSetup::TSetup(std::u16string_view commandLine, const TSetupPackageSource& packa
 
 TSetup::~TSetup() {
   thread_.reset();
+  // Before the window goes: the decoding thread posts to it.
+  resources_->StopDecoding();
   zut::DeallocateHWnd(handle_);
   productInfo_.reset();
   resources_.reset();
@@ -51,7 +65,10 @@ void TSetup::ParseCommandLine(std::u16string_view commandLine) {
   std::u16string value;
   // The uninstaller is told by its data file, not by what the file holds: a record without
   // its INI would otherwise make it run as an installer over the installation.
-  if (resources_->HoldsUninstallData() || resources_->ProductPackage().Contains(UninstallIniName)) {
+  // A product decoded in the background is not looked into here (it refuses uninstall data).
+  if (resources_->HoldsUninstallData() ||
+      (!resources_->DecodesProductInBackground() &&
+       resources_->ProductPackage().Contains(UninstallIniName))) {
     // Checked before anything is done, so a damaged record touches nothing.
     CheckUninstallData(resources_->ProductPackage());
     mode_ = smUninstall;
@@ -204,6 +221,10 @@ platform::LResult TSetup::WindowProc(platform::WindowHandle window, uint32_t mes
     DispatchNotification(static_cast<int32_t>(wParam), lParam);
     return 0;
   }
+  if (message == WmProductDecoded) {
+    ProductDecoded();
+    return 0;
+  }
   const auto* data = reinterpret_cast<const platform::CopyDataStruct*>(lParam);
   // Only our own NotifyText says wParam = Handle; anything else sent here is not ours. An
   // empty text may arrive without a data pointer and still clears a status line.
@@ -229,8 +250,28 @@ void TSetup::DispatchNotification(int32_t code, intptr_t param) {
   }
   // A copy: a listener may unregister itself (or another) while it is called.
   const std::vector<std::shared_ptr<IInstallerNotify>> listeners = listeners_;
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(++d) {}
+    ~Depth() { --depth; }
+  } depth(dispatching_);
   for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
     (*it)->Notify(code, param);
+}
+
+void TSetup::ProductDecoded() {
+  // A started run meets the fault in its worker and reports it there.
+  if (state_ != ssIdle)
+    return;
+  try {
+    resources_->WaitForProduct();
+    return;
+  } catch (...) {
+    AddError(ExceptionMessage(std::current_exception()));
+  }
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  state_ = ssFinished;
+  DispatchNotification(snSetupFailed, 0);
 }
 
 void TSetup::Start(bool wait) {
@@ -259,6 +300,11 @@ void TSetup::Start(bool wait) {
 
 void TSetup::FreeThread() {
   thread_.reset();
+}
+
+void TSetup::TerminateThread() {
+  if (thread_)
+    thread_->Terminate();
 }
 
 std::vector<std::u16string> TSetup::FinalActionCommands() {

@@ -43,6 +43,9 @@ enum : int32_t {
   snStatusText = 4,       // param: address of the status text (std::u16string)
   snUpdateNavigation = 5, // param: 0
   snProgressChanged = 6,  // param: 0
+  // param: 0. The run failed before it started (a damaged product package found while the
+  // wizard was open): the error is in the list and State is ssFinished.
+  snSetupFailed = 7,
 };
 
 // A listener of the wizard and its pages; called on the main thread.
@@ -57,6 +60,8 @@ class TSetupWorker {
 public:
   virtual ~TSetupWorker() = default;
   virtual void Resume() = 0;
+  // Asks the run to stop, without waiting for it.
+  virtual void Terminate() {}
   // Returns when the run has ended; meanwhile delivers the messages sent to the main thread,
   // or the worker's notifications could never return.
   virtual void WaitFor() = 0;
@@ -74,8 +79,14 @@ public:
   // EInvalidOperation elsewhere), then decides mode, flags and destination from
   // the command-line text. Raises EInstallerGeneralError "Setup is malformed" when no
   // product class is registered.
+  //
+  // With TProductDecoding::Background the product package is decoded while the setup goes
+  // on (TSetupResources). When it turns out damaged before the run has started, its error is
+  // recorded, the state becomes ssFinished and the listeners hear snSetupFailed; a run already
+  // started reports it from its worker, before any action.
   explicit TSetup(std::u16string_view commandLine,
-                  const TSetupPackageSource& packages = OpenExecutablePackages);
+                  const TSetupPackageSource& packages = OpenExecutablePackages,
+                  TProductDecoding decoding = TProductDecoding::Now);
   ~TSetup();
   TSetup(const TSetup&) = delete;
   TSetup& operator=(const TSetup&) = delete;
@@ -124,6 +135,11 @@ public:
   void Start(bool wait);
   // Terminates the worker and waits for it.
   void FreeThread();
+  // Asks the worker to stop and returns at once; the run ends with snFinished as usual.
+  void TerminateThread();
+  // Whether a notification is being delivered to the listeners now (main thread): a worker
+  // may be waiting for it to return.
+  bool Dispatching() const { return dispatching_ > 0; }
   // After a successful install: starts the final actions the user ticked (by default only
   // for an automatic update with sfRun) as the non-elevated user.
   void RunFinalActions();
@@ -150,6 +166,7 @@ private:
   std::u16string LanguageMessage(std::u16string_view key, std::u16string_view english) const;
   platform::LResult WindowProc(platform::WindowHandle window, uint32_t message,
                                platform::WParam wParam, platform::LParam lParam);
+  void ProductDecoded();
 
   TZUTIniFile settings_;
   std::u16string destPath_;
@@ -163,6 +180,7 @@ private:
   std::unique_ptr<TSetupResources> resources_;
   TSetupState state_ = ssIdle;
   std::atomic<bool> cancelled_{false};
+  int dispatching_ = 0;
   std::unique_ptr<TSetupWorker> thread_;
 };
 

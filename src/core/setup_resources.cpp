@@ -12,6 +12,7 @@
 #include "core/setup_file_operations.h"
 #include "core/setup_product_info.h"
 #include "core/uninstall_record.h"
+#include "platform/messaging.h"
 #include "platform/resources.h"
 #include "platform/shell_folders.h"
 #include "platform/system.h"
@@ -22,23 +23,127 @@
 
 TSetupLanguageChooser TSetupResources::LanguageChooser;
 
-TSetupResources::TSetupResources(const TSetupPackageSource& source) {
+namespace {
+
+// Thrown into the decoder when the setup goes away before the product is decoded.
+struct TDecodingStopped {};
+
+// The product's bytes as the decoder reads them, until the setup asks it to stop.
+class TStoppableStream : public TStream {
+public:
+  TStoppableStream(TStream& source, const std::atomic<bool>& stop) : source_(source), stop_(stop) {}
+  size_t Read(void* buffer, size_t count) override {
+    if (stop_.load())
+      throw TDecodingStopped();
+    return source_.Read(buffer, count);
+  }
+  size_t Write(const void*, size_t) override { return 0; }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override { return source_.Seek(offset, origin); }
+  int64_t Size() override { return source_.Size(); }
+
+private:
+  TStream& source_;
+  const std::atomic<bool>& stop_;
+};
+
+} // namespace
+
+TSetupResources::TSetupResources(const TSetupPackageSource& source, TProductDecoding decoding) {
   TSetupPackageStreams streams = source();
   setupPackage_ = std::make_unique<TSetupPackageReader>(*streams.Setup);
   holdsUninstallData_ = streams.ProductIsUninstallData;
-  // The uninstall data is a small INI document; a file that claims more is damaged or forged,
-  // and is refused before its claim costs any memory.
-  productPackage_ =
-      holdsUninstallData_
-          ? std::make_unique<TSetupPackageReader>(*streams.Product, MaxUninstallDataSize)
-          : std::make_unique<TSetupPackageReader>(*streams.Product);
-  std::unique_ptr<TMemoryStream> scriptStream = GetStream(u"Install.xml");
-  script_.LoadFromStream(*scriptStream);
-  ListLanguageFiles();
-  ReadFolders();
+  if (decoding == TProductDecoding::Background && !holdsUninstallData_) {
+    background_ = true;
+    decoded_ = false;
+    std::shared_ptr<TStream> product(std::move(streams.Product));
+    decodeThread_ =
+        std::make_unique<platform::Thread>([this, product] { DecodeProduct(*product); });
+  } else {
+    // The uninstall data is a small INI document; a file that claims more is damaged or
+    // forged, and is refused before its claim costs any memory.
+    productPackage_ =
+        holdsUninstallData_
+            ? std::make_unique<TSetupPackageReader>(*streams.Product, MaxUninstallDataSize)
+            : std::make_unique<TSetupPackageReader>(*streams.Product);
+  }
+  try {
+    std::unique_ptr<TMemoryStream> scriptStream = GetStream(u"Install.xml");
+    script_.LoadFromStream(*scriptStream);
+    ListLanguageFiles();
+    ReadFolders();
+  } catch (...) {
+    StopDecoding();
+    throw;
+  }
 }
 
-TSetupResources::~TSetupResources() = default;
+TSetupResources::~TSetupResources() {
+  StopDecoding();
+}
+
+void TSetupResources::DecodeProduct(TStream& stream) {
+  std::unique_ptr<TSetupPackageReader> product;
+  std::exception_ptr error;
+  try {
+    TStoppableStream source(stream, stopDecoding_);
+    product = std::make_unique<TSetupPackageReader>(source);
+    // The mode was decided without the product's files: an installer whose product is
+    // uninstall data was built wrong, and runs neither way.
+    if (product->Contains(UninstallIniName))
+      throw EInstallerGeneralError(u"Setup is malformed");
+  } catch (...) {
+    product.reset();
+    error = std::current_exception();
+  }
+  std::function<void()> handler;
+  {
+    std::lock_guard guard(decodeLock_);
+    productPackage_ = std::move(product);
+    decodeError_ = error;
+    decoded_ = true;
+    handler = std::move(onDecoded_);
+  }
+  decodedCondition_.notify_all();
+  if (handler)
+    handler();
+}
+
+void TSetupResources::StopDecoding() {
+  if (!decodeThread_)
+    return;
+  stopDecoding_.store(true);
+  decodeThread_->Join();
+  decodeThread_.reset();
+}
+
+void TSetupResources::WaitForProduct() const {
+  std::unique_lock lock(decodeLock_);
+  decodedCondition_.wait(lock, [this] { return decoded_; });
+  if (decodeError_)
+    std::rethrow_exception(decodeError_);
+}
+
+bool TSetupResources::ProductDecoded() const {
+  std::lock_guard guard(decodeLock_);
+  return decoded_;
+}
+
+void TSetupResources::OnProductDecoded(std::function<void()> handler) {
+  {
+    std::lock_guard guard(decodeLock_);
+    if (!decoded_) {
+      onDecoded_ = std::move(handler);
+      return;
+    }
+  }
+  if (handler)
+    handler();
+}
+
+const TCustomSetupPackage& TSetupResources::ProductPackage() const {
+  WaitForProduct();
+  return *productPackage_;
+}
 
 void TSetupResources::ListLanguageFiles() {
   const TSetupPackageFileTable& files = setupPackage_->Files();
@@ -59,7 +164,11 @@ void TSetupResources::ReadFolders() {
 
 std::unique_ptr<TMemoryStream> TSetupResources::GetStream(std::u16string_view name) const {
   std::unique_ptr<TMemoryStream> stream;
-  if (productPackage_->ExtractFile(name, stream) || setupPackage_->ExtractFile(name, stream))
+  // The wizard's own files must not wait for the product; taking them from the setup package
+  // whenever it has them keeps the choice the same however fast the product decodes.
+  if (background_ && setupPackage_->ExtractFile(name, stream))
+    return stream;
+  if (ProductPackage().ExtractFile(name, stream) || setupPackage_->ExtractFile(name, stream))
     return stream;
   throw EInstallerInstallError(
       zut::Format(u"Cannot locate \"%s\" file in setup archive", {std::u16string(name)}));

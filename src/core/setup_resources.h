@@ -6,6 +6,10 @@
 // Created and initialised on the main thread before any window or worker exists; read-only
 // afterwards, when GetStream, GetString and the expansions may be called from any thread
 // (each call makes its own copy of what it returns).
+//
+// The product package of an installer can be hundreds of megabytes, seconds of decoding. An
+// interactive run decodes it on a thread of its own, so that the wizard shows at once; what
+// reads the product's files waits for it in WaitForProduct, which also raises its faults.
 #pragma once
 
 #include "ZUT/Base/ini_file.h"
@@ -14,9 +18,13 @@
 #include "core/package/setup_package.h"
 #include "core/setup_script.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +38,14 @@ struct TSetupPackageStreams {
   bool ProductIsUninstallData = false;
 };
 using TSetupPackageSource = std::function<TSetupPackageStreams()>;
+
+// When the product package is decoded: before the constructor returns, or on a thread of its
+// own while the setup goes on (the uninstall data is small and is always read at once).
+enum class TProductDecoding { Now, Background };
+
+namespace platform {
+class Thread;
+}
 
 // One selectable language as the chooser lists it.
 struct TSetupLanguageItem {
@@ -48,13 +64,22 @@ public:
   // Reads both packages from the source's streams, then the script "Install.xml", lists the
   // language files and asks the shell for the folders. A damaged package raises
   // ESetupPackageReadError, a missing script the "Cannot locate" error.
-  explicit TSetupResources(const TSetupPackageSource& source);
+  //
+  // With TProductDecoding::Background the product package is decoded on a thread of its own;
+  // its faults are raised by WaitForProduct. Such a product must not be uninstall data: the
+  // run's mode is decided before its files are known (EInstallerGeneralError "Setup is
+  // malformed" when it is).
+  explicit TSetupResources(const TSetupPackageSource& source,
+                           TProductDecoding decoding = TProductDecoding::Now);
   virtual ~TSetupResources();
   TSetupResources(const TSetupResources&) = delete;
   TSetupResources& operator=(const TSetupResources&) = delete;
 
   // A copy of the file, from the product package or else the setup package (names ignore
   // case). Raises EInstallerInstallError "Cannot locate "name" file in setup archive".
+  // While the product is still being decoded, a file of the setup package is taken from it
+  // without waiting (the wizard's script, languages, pictures and licences); any other name
+  // waits for the product.
   std::unique_ptr<TMemoryStream> GetStream(std::u16string_view name) const;
   std::unique_ptr<TZUTStringList> LoadStrings(std::u16string_view name) const;
   // "File"/"Family" of the language strings; "EN" when absent.
@@ -92,7 +117,19 @@ public:
   const TZUTIniFile& Strings() const { return strings_; }
   const std::u16string& LangName() const { return langName_; }
   const TZUTStringList& LanguageFiles() const { return languageFiles_; }
-  const TCustomSetupPackage& ProductPackage() const { return *productPackage_; }
+  // Returns once the product package is decoded; raises what decoding it raised (a damaged
+  // package: ESetupPackageReadError), on every call. Callable from any thread.
+  void WaitForProduct() const;
+  // Whether the product package is decoded (or failed to be), without waiting.
+  bool ProductDecoded() const;
+  // Runs handler once the product is decoded or has failed: at once when it already is,
+  // otherwise on the decoding thread. One handler; a later call replaces it.
+  void OnProductDecoded(std::function<void()> handler);
+  // Waits for the product (WaitForProduct).
+  const TCustomSetupPackage& ProductPackage() const;
+  bool DecodesProductInBackground() const { return background_; }
+  // Ends a background decoding early and waits for its thread; the setup is going away.
+  void StopDecoding();
   // Whether the product package was read from the uninstall data file.
   bool HoldsUninstallData() const { return holdsUninstallData_; }
   const TCustomSetupPackage& SetupPackage() const { return *setupPackage_; }
@@ -105,6 +142,7 @@ public:
 private:
   void ListLanguageFiles();
   void ReadFolders();
+  void DecodeProduct(TStream& stream);
 
   TZUTIniFile strings_;
   std::u16string langName_;
@@ -117,6 +155,17 @@ private:
   std::u16string nativeProgramFilesFolder_;
   std::u16string startMenuFolder_;
   TSetupScript script_;
+
+  // The background decoding: the stream is read by the decoding thread only; the rest is
+  // guarded by decodeLock_. stopDecoding_ makes the thread give up (the setup is going away).
+  mutable std::mutex decodeLock_;
+  mutable std::condition_variable decodedCondition_;
+  bool background_ = false;
+  bool decoded_ = true;
+  std::exception_ptr decodeError_;
+  std::function<void()> onDecoded_;
+  std::atomic<bool> stopDecoding_{false};
+  std::unique_ptr<platform::Thread> decodeThread_;
 };
 
 // The running executable's packages: its "SETUP" resource, and its "PRODUCT" resource, or,

@@ -6,6 +6,8 @@
 #include "platform/text.h"
 
 void TSetupObjectThreadHost::PopulateActions(const TSetupActionClassProc& proc) {
+  // Before the first action: a damaged product ends the run before anything is written.
+  setup_.Resources().WaitForProduct();
   setup_.ProductInfo().PopulateActions(proc);
 }
 

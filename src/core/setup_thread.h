@@ -62,7 +62,7 @@ public:
   void Resume() override;
   // Asks the run to stop before its next action (a suspended worker is resumed so that it can
   // report its end); the running action's Terminate hook is called. Again: nothing.
-  void Terminate();
+  void Terminate() override;
   bool Terminated() const { return terminated_.load(); }
   // Waits until the body has ended.
   void WaitFor() override;

@@ -27,7 +27,13 @@ class TNotifyForwarder : public IInstallerNotify {
 public:
   explicit TNotifyForwarder(std::function<void(int32_t, intptr_t)> target)
       : target_(std::move(target)) {}
-  void Notify(int32_t code, intptr_t param) override { target_(code, param); }
+  void Notify(int32_t code, intptr_t param) override {
+    if (target_)
+      target_(code, param);
+  }
+  // Called by the target's destructor: a dispatch already under way holds its own copy of
+  // the listener list and must not reach a destroyed object.
+  void Disconnect() { target_ = nullptr; }
 
 private:
   std::function<void(int32_t, intptr_t)> target_;

@@ -7,6 +7,7 @@ TSetupPageInstall::TSetupPageInstall()
           [this](int32_t code, intptr_t param) { Notify(code, param); })) {}
 
 TSetupPageInstall::~TSetupPageInstall() {
+  listener_->Disconnect();
   if (SetupInstance)
     SetupInstance->RemoveListener(listener_);
 }
@@ -56,14 +57,23 @@ void TSetupPageInstall::Notify(int32_t code, intptr_t param) {
     // The wizard's band shows the overall progress too.
     if (zut::ui::TZUTForm* form = Form())
       form->InvalidateAll();
-    zut::ui::ProcessMessages();
+    Pump();
     break;
   }
   case snStatusText:
     Status->SetCaption(*reinterpret_cast<const std::u16string*>(param));
-    zut::ui::ProcessMessages();
+    Pump();
     break;
   default:
     break;
   }
+}
+
+bool TSetupPageInstall::Pump() {
+  const std::weak_ptr<char> alive = alive_;
+  zut::ui::ProcessMessages();
+  if (alive.expired())
+    return false;
+  const zut::ui::TZUTForm* form = Form();
+  return form && !form->IsClosed();
 }

@@ -33,8 +33,17 @@ public:
   zut::ui::TZUTProgressBar* CurrentBar = nullptr;
   zut::ui::TZUTProgressBar* OverallBar = nullptr;
 
+protected:
+  // Lets the wizard repaint and take input while the worker waits for the notification under
+  // way. The user may close the wizard meanwhile, and whatever the messages do may destroy
+  // this page: false when the page is gone or its wizard closed, and then nothing of the page
+  // may be touched any more.
+  bool Pump();
+
 private:
   std::shared_ptr<TNotifyForwarder> listener_;
+  // Expires with the page; Pump's check that it is still there.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 class TSetupPageUninstall : public TSetupPageInstall {

@@ -169,10 +169,13 @@ TWizardForm::TWizardForm(TSetup& setup, TPageFactory createPages)
   CreatePages(createPages);
   ApplyLanguage();
   UpdateButtons();
-  SetActivePage(Pages.First());
+  // The run may have failed before the wizard was made (a damaged product package found
+  // while the language was chosen): then its finish page tells why.
+  SetActivePage(setup_.State() == ssFinished ? Pages.Last() : Pages.First());
 }
 
 TWizardForm::~TWizardForm() {
+  listener_->Disconnect();
   setup_.RunFinalActions();
   setup_.RemoveListener(listener_);
   // The pages go before the view infos they are drawn with.
@@ -213,19 +216,20 @@ bool TWizardForm::IsFullScreen(TSetupCustomPage* page) const {
 void TWizardForm::SetActivePage(TSetupCustomPage* page) {
   if (page == ActivePage)
     return;
-  if (ActivePage) {
-    ActivePage->SetVisible(false);
-    ActivePage = nullptr;
-  }
   if (page) {
-    ActivePage = page;
     if (auto owned = Pages.Detach(page))
       Adopt(std::move(owned));
     page->PlaceAt(ViewInfo->PageBounds(IsFullScreen(page)));
     page->LayoutChildren();
+    // Before anything changes: a page that cannot be shown (its licence file is missing)
+    // raises to the error display and leaves the user on the page they were on.
     page->Prepare();
-    page->SetVisible(true);
   }
+  if (ActivePage)
+    ActivePage->SetVisible(false);
+  ActivePage = page;
+  if (page)
+    page->SetVisible(true);
   UpdateButtons();
   if (!FocusedControl() && bNext->CanFocus())
     FocusControl(bNext);
@@ -266,10 +270,14 @@ void TWizardForm::Notify(int32_t code, intptr_t param) {
   (void)param;
   switch (code) {
   case snFinished:
-    if (setup_.HasFlag(sfAuto) && !setup_.HasErrors())
+    if (closeWhenFinished_ || (setup_.HasFlag(sfAuto) && !setup_.HasErrors()))
       Close();
     else
       bNextClick();
+    break;
+  case snSetupFailed:
+    // Nothing was written; the finish page says why, and the wizard can only be closed.
+    SetActivePage(Pages.Last());
     break;
   case snUpdateNavigation:
     UpdateButtons();
@@ -290,6 +298,14 @@ bool TWizardForm::CloseQuery() {
                            Window().Caption(), CloseQuestionFlags);
   if (answer != platform::IdOk)
     return false;
+  if (setup_.State() == ssRunning && setup_.Dispatching()) {
+    // Asked from a notification's message pump: the worker waits for that notification, so
+    // waiting here for the worker would wait forever. It is told to stop instead, and the
+    // end of the run closes the wizard.
+    setup_.TerminateThread();
+    closeWhenFinished_ = true;
+    return false;
+  }
   setup_.FreeThread();
   // Stopping a running worker records the abort; a run that never started has nobody to do
   // it, and without the record the final actions would still be launched.

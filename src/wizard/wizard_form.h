@@ -97,4 +97,7 @@ private:
 
   TSetup& setup_;
   std::shared_ptr<TNotifyForwarder> listener_;
+  // The user confirmed closing while the worker waited for a notification: the worker was
+  // told to stop, and its end closes the wizard.
+  bool closeWhenFinished_ = false;
 };

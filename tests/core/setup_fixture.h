@@ -6,14 +6,18 @@
 #include "ZUT/Base/text_encoding.h"
 #include "core/package/setup_package.h"
 #include "core/setup.h"
+#include "platform/messaging.h"
 #include "platform/text.h"
 #include "support/temp_machine.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace setup_test {
@@ -49,6 +53,44 @@ inline TSetupPackageSource Packages(const std::vector<File>& setup,
     streams.Product = std::move(p);
     return streams;
   };
+}
+
+// The setup package of the files, and a product package of the given bytes (damaged ones).
+inline TSetupPackageSource PackagesWithProduct(const std::vector<File>& setup,
+                                               std::string product) {
+  const std::string setupBytes = BuildPackage(setup);
+  return [setupBytes, product] {
+    TSetupPackageStreams streams;
+    streams.Setup = std::make_unique<TMemoryStream>();
+    streams.Setup->Write(setupBytes.data(), setupBytes.size());
+    streams.Setup->Seek(0, SeekOrigin::Begin);
+    streams.Product = std::make_unique<TMemoryStream>();
+    streams.Product->Write(product.data(), product.size());
+    streams.Product->Seek(0, SeekOrigin::Begin);
+    return streams;
+  };
+}
+
+// A product package with one byte of its compressed data changed.
+inline std::string DamagedProduct() {
+  std::string bytes = BuildPackage({{u"Player.exe", std::string(4096, 'p')}});
+  bytes[bytes.size() / 2] ^= 0x55;
+  return bytes;
+}
+
+// Delivers what is posted to this thread until done holds; false when that takes too long.
+inline bool PumpUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  platform::Message message;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    if (platform::PeekMessage(message))
+      platform::DispatchMessage(message);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 inline const char* DefaultScript() {
@@ -128,9 +170,21 @@ protected:
     if (setupFiles.empty())
       setupFiles = {{u"Install.xml", DefaultScript()}, {u"English.lng", EnglishLng()}};
     setup.reset();
-    setup = std::make_unique<TSetup>(commandLine, Packages(setupFiles, productFiles));
+    setup = std::make_unique<TSetup>(commandLine, Packages(setupFiles, productFiles), decoding);
     return *setup;
   }
+
+  // A setup whose product package is the given bytes, decoded in the background.
+  TSetup& CreateWithProduct(std::u16string_view commandLine, const std::vector<File>& setupFiles,
+                            std::string product) {
+    setup.reset();
+    setup = std::make_unique<TSetup>(commandLine, PackagesWithProduct(setupFiles, product),
+                                     TProductDecoding::Background);
+    return *setup;
+  }
+
+  // How the next Create decodes the product package.
+  TProductDecoding decoding = TProductDecoding::Now;
 
   std::unique_ptr<TempMachine> machine = std::make_unique<TempMachine>();
   std::unique_ptr<TSetup> setup;

@@ -1,7 +1,6 @@
 #include "ZUT/Base/file_system.h"
 #include "core/setup_errors.h"
 #include "core/setup_fixture.h"
-
 namespace {
 
 using namespace setup_test;
@@ -200,6 +199,75 @@ TEST_F(SetupResourcesTest, ExpandPath) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(s.Resources().ExpandPath(c.in), c.out) << platform::Utf16ToUtf8(c.in);
+}
+
+// Background decoding of the product package.
+
+struct CodeRecorder : IInstallerNotify {
+  void Notify(int32_t code, intptr_t) override { codes.push_back(code); }
+  std::vector<int32_t> codes;
+};
+
+TEST_F(SetupResourcesTest, BackgroundProductServesTheSetupFilesAtOnceAndTheRestWhenDecoded) {
+  decoding = TProductDecoding::Background;
+  TSetup& s = Create(
+      u"",
+      {{u"Install.xml", DefaultScript()}, {u"English.lng", EnglishLng()}, {u"Both.txt", "setup"}},
+      {{u"Both.txt", "product"}, {u"Only.txt", "product only"}});
+  // However fast the product decodes, a file of the setup package comes from there.
+  EXPECT_EQ(s.Resources().GetStream(u"BOTH.TXT")->View(), "setup");
+  EXPECT_EQ(s.Resources().GetStream(u"Only.txt")->View(), "product only");
+  EXPECT_TRUE(s.Resources().ProductDecoded());
+  EXPECT_TRUE(s.Resources().ProductPackage().Contains(u"Only.txt"));
+  EXPECT_EQ(s.Mode(), smInstall);
+  EXPECT_THROW(s.Resources().GetStream(u"Missing.png"), EInstallerInstallError);
+}
+
+TEST_F(SetupResourcesTest, DamagedBackgroundProductFailsTheRunBeforeAnyAction) {
+  const std::vector<File> setupFiles = {{u"Install.xml", DefaultScript()},
+                                        {u"English.lng", EnglishLng()}};
+  for (bool started : {false, true}) {
+    SCOPED_TRACE(started);
+    CreateWithProduct(u"/AUTO=C:\\Dest", setupFiles, DamagedProduct());
+    auto listener = std::make_shared<CodeRecorder>();
+    setup->AddListener(listener);
+    // The wizard's files are there meanwhile.
+    EXPECT_EQ(setup->Resources().Script().Actions.Count(), 2);
+    try {
+      setup->Resources().WaitForProduct();
+      ADD_FAILURE();
+    } catch (const ESetupPackageReadError& e) {
+      EXPECT_EQ(e.Message(), u"Package was corrupted");
+    }
+    if (started) {
+      // The worker meets the fault before its first action and reports it as the run's end.
+      setup->Start(true);
+      EXPECT_EQ(listener->codes, std::vector<int32_t>{snFinished});
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return setup->State() == ssFinished; }));
+      EXPECT_EQ(listener->codes, std::vector<int32_t>{snSetupFailed});
+      setup->Start(true);
+      EXPECT_EQ(setup->Thread(), nullptr) << "a failed run never starts";
+    }
+    // Whatever comes of the posted word later adds nothing.
+    platform::Message message;
+    while (platform::PeekMessage(message))
+      platform::DispatchMessage(message);
+    EXPECT_EQ(setup->Errors().Text(), u"Package was corrupted\r\n");
+    EXPECT_THROW(setup->Resources().GetStream(u"Player.exe"), ESetupPackageReadError);
+  }
+}
+
+TEST_F(SetupResourcesTest, BackgroundProductMustNotBeUninstallData) {
+  decoding = TProductDecoding::Background;
+  TSetup& s = Create(u"", {}, {{u"Uninstall.ini", "[Uninstall]\r\nCount=0\r\n"}});
+  EXPECT_EQ(s.Mode(), smInstall);
+  try {
+    s.Resources().WaitForProduct();
+    ADD_FAILURE();
+  } catch (const EInstallerGeneralError& e) {
+    EXPECT_EQ(e.Message(), u"Setup is malformed");
+  }
 }
 
 } // namespace

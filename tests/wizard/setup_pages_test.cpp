@@ -1,3 +1,6 @@
+#include "ZUT/Base/message_window.h"
+#include "core/setup_errors.h"
+#include "toolkit/controls/form.h"
 #include "wizard/setup_page_install.h"
 #include "wizard/setup_pages.h"
 #include "wizard_fixture.h"
@@ -116,4 +119,115 @@ TEST_F(SetupPagesTest, InstallPageSkipsRepeatedProgressAndShowsStatus) {
   EXPECT_EQ(install.Status->Caption(), status);
   install.Notify(snFinished, 0);
   EXPECT_TRUE(install.CanGoNext());
+}
+
+TEST_F(SetupPagesTest, DamagedProductEndsOnTheFailedFinishPageWhenFound) {
+  for (bool beforeWizard : {true, false}) {
+    SCOPED_TRACE(beforeWizard);
+    CreateWithProduct(u"", SetupFiles({std::begin(WizardPictures), std::end(WizardPictures)}),
+                      setup_test::DamagedProduct());
+    setup->Resources().InitializeLanguages();
+    // Found while the language was chosen, or while the user reads the first page.
+    if (beforeWizard) {
+      ASSERT_TRUE(setup_test::PumpUntil([&] { return setup->State() == ssFinished; }));
+    }
+    auto form = WizardOf<TSetupPageWelcome, TSetupPageInstall, TSetupPageFinish>();
+    form->Show();
+    if (!beforeWizard) {
+      EXPECT_EQ(form->ActivePage, form->Pages.Page(0));
+      ASSERT_TRUE(setup_test::PumpUntil([&] { return setup->State() == ssFinished; }));
+    }
+    auto* finish = static_cast<TSetupPageFinish*>(form->Pages.Page(2));
+    EXPECT_EQ(form->ActivePage, finish);
+    EXPECT_TRUE(finish->Visible());
+    EXPECT_EQ(finish->L1->Caption(), u"Failed");
+    EXPECT_EQ(finish->ErrorMemo->Text(), u"Package was corrupted");
+    EXPECT_EQ(setup->Thread(), nullptr) << "nothing ran";
+    // Closed without the abort question (whose default answer would keep the wizard open).
+    window_->Close();
+    EXPECT_TRUE(form->IsClosed());
+  }
+}
+
+TEST_F(SetupPagesTest, PageThatCannotBeShownIsReportedAndTheUserStaysWhereTheyWere) {
+  const std::string script = R"(<s><setup><license><File name="Gone.rtf"/></license></setup>
+    <product><Settings><x name="ProductName" value="Demo"/></Settings></product></s>)";
+  auto form =
+      WizardOf<TSetupPageWelcome, TSetupPageLicense, TSetupPageFinish>({{u"Install.xml", script}});
+  form->Show();
+  TSetupCustomPage* welcome = form->ActivePage;
+  // The click on Next, handled by the message loop with the application's error display.
+  std::vector<std::u16string> shown;
+  zut::ui::SetApplicationExceptionHandler(
+      [&](const std::exception_ptr& error) { shown.push_back(ExceptionMessage(error)); });
+  platform::WindowHandle clicker =
+      zut::AllocateHWnd(u"TClicker", [&](platform::WindowHandle window, uint32_t message,
+                                         platform::WParam wParam, platform::LParam lParam) {
+        if (message != platform::WmUser)
+          return platform::DefWindowProc(window, message, wParam, lParam);
+        form->bNextClick();
+        return platform::LResult(0);
+      });
+  platform::PostMessage(clicker, platform::WmUser, 0, 0);
+  platform::Message message;
+  while (platform::PeekMessage(message))
+    zut::ui::HandleMessage(message);
+  zut::ui::SetApplicationExceptionHandler({});
+  zut::DeallocateHWnd(clicker);
+
+  EXPECT_EQ(shown,
+            std::vector<std::u16string>{u"Cannot locate \"Gone.rtf\" file in setup archive"});
+  EXPECT_EQ(form->ActivePage, welcome);
+  EXPECT_TRUE(welcome->Visible());
+  EXPECT_FALSE(form->Pages.Page(1)->Visible());
+  EXPECT_TRUE(form->bNext->Enabled());
+}
+
+TEST_F(SetupPagesTest, MissingPicturesStopTheWizardNamingTheFile) {
+  for (std::u16string missing : {u"header.png", u"header_dark.png", u"wizard_light.png"}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(missing));
+    std::vector<setup_test::File> files =
+        SetupFiles({std::begin(WizardPictures), std::end(WizardPictures)});
+    std::erase_if(files, [&](const setup_test::File& f) { return f.name == missing; });
+    Create(u"", files);
+    setup->Resources().InitializeLanguages();
+    try {
+      WizardOf<TSetupPageWelcome, TSetupPageFinish>();
+      ADD_FAILURE();
+    } catch (const EInstallerInstallError& e) {
+      EXPECT_EQ(e.Message(), u"Cannot locate \"" + missing + u"\" file in setup archive");
+    }
+  }
+}
+
+TEST_F(SetupPagesTest, LanguageFilesMissingKeys) {
+  // The chosen language lacks most keys: English fills them in.
+  TSetupResources::LanguageChooser = [](const std::vector<TSetupLanguageItem>& items, int) {
+    for (const auto& item : items)
+      if (item.Name == u"Deutsch")
+        return item.Index;
+    return -1;
+  };
+  std::vector<setup_test::File> german = {std::begin(WizardPictures), std::end(WizardPictures)};
+  german.push_back({u"German.lng", "[File]\r\nName=Deutsch\r\nLangId=1031\r\n"
+                                   "[Common]\r\nbNext=Weiter\r\n"});
+  CreateSetup(u"", german);
+  TSetupResources::LanguageChooser = nullptr;
+  {
+    auto form = WizardOf<TSetupPageWelcome, TSetupPageLicense, TSetupPageFinish>();
+    EXPECT_EQ(form->bNext->Caption(), u"Weiter");
+    EXPECT_EQ(form->bBack->Caption(), u"Back");
+    EXPECT_EQ(form->Window().Caption(), u"Demo Setup");
+  }
+  // English itself lacks them: the wizard still shows its pictures, controls and pages.
+  setup.reset();
+  std::vector<setup_test::File> bare = {std::begin(WizardPictures), std::end(WizardPictures)};
+  bare.push_back({u"English.lng", "[File]\r\nName=English\r\nLangId=1033\r\n"});
+  CreateSetup(u"", bare);
+  auto form = WizardOf<TSetupPageWelcome, TSetupPageLicense, TSetupPageFinish>();
+  form->Show();
+  EXPECT_FALSE(Paint(*form).empty());
+  EXPECT_TRUE(form->ActivePage->Visible());
+  form->bNextClick();
+  EXPECT_EQ(form->ActivePage, form->Pages.Page(1));
 }

@@ -75,6 +75,13 @@ protected:
   // language of extra's replaces the default).
   TSetup& CreateSetup(std::u16string_view commandLine = u"",
                       std::vector<setup_test::File> extra = {}) {
+    TSetup& made = Create(commandLine, SetupFiles(std::move(extra)));
+    made.Resources().InitializeLanguages();
+    return made;
+  }
+
+  // The files CreateSetup puts into the setup package.
+  static std::vector<setup_test::File> SetupFiles(std::vector<setup_test::File> extra) {
     std::vector<setup_test::File> files = {{u"Install.xml", setup_test::DefaultScript()},
                                            {u"English.lng", Language()},
                                            {u"header.png", Png(0xFF102030)},
@@ -87,9 +94,7 @@ protected:
       else
         files.push_back(std::move(file));
     }
-    TSetup& made = Create(commandLine, std::move(files));
-    made.Resources().InitializeLanguages();
-    return made;
+    return files;
   }
 
   // A wizard over probe pages (their titles), optionally followed by a run page.

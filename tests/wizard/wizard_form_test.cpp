@@ -1,11 +1,15 @@
+#include "ZUT/Base/message_window.h"
 #include "support/machine_logs.h"
 #include "wizard/setup_page_install.h"
 #include "wizard/wizard_form.h"
 #include "wizard/wizard_theme.h"
 #include "wizard_fixture.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace wizard_test;
 using test_support::DrawCall;
@@ -194,4 +198,92 @@ TEST_F(WizardFormTest, HeaderShowsTitleRightAlignedAndFollowsTheTheme) {
 TEST_F(WizardFormTest, MissingHeaderPictureRaises) {
   Create(u"");
   EXPECT_ANY_THROW(Wizard({u"Welcome"}));
+}
+
+namespace {
+
+// A worker on a thread of its own: it reports a status line, then runs until it is told to
+// stop, as a long action does, and reports the end of the run.
+class StatusWorker : public TSetupWorker {
+public:
+  explicit StatusWorker(TSetup& setup) : setup_(setup) {}
+  ~StatusWorker() override {
+    Terminate();
+    WaitFor();
+  }
+  void Resume() override {
+    thread_ = std::make_unique<platform::Thread>([this] { Run(); });
+  }
+  void Terminate() override { stop_.store(true); }
+  void WaitFor() override {
+    if (!thread_)
+      return;
+    platform::Waitable* objects[] = {thread_.get()};
+    uint32_t result;
+    do
+      result = platform::MsgWaitForObjects(objects, platform::Infinite);
+    while (result != platform::WaitObject0 && result != platform::WaitFailed);
+    thread_->Join();
+  }
+
+private:
+  void Run() {
+    setup_.NotifyText(snStatusText, u"Copying");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!stop_.load() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    setup_.Notify(snFinished, stop_.load() ? 1 : 0);
+  }
+
+  TSetup& setup_;
+  std::atomic<bool> stop_{false};
+  std::unique_ptr<platform::Thread> thread_;
+};
+
+// Posts a click on the wizard's close box when the worker's status line arrives, so that the
+// install page's message pump is the one that handles it.
+struct CloseOnStatus : IInstallerNotify {
+  explicit CloseOnStatus(NullWindow*& window)
+      : closer(zut::AllocateHWnd(u"TCloser", [&window](platform::WindowHandle handle,
+                                                       uint32_t message, platform::WParam wParam,
+                                                       platform::LParam lParam) {
+          if (message != platform::WmUser)
+            return platform::DefWindowProc(handle, message, wParam, lParam);
+          window->Close();
+          return platform::LResult(0);
+        })) {}
+  ~CloseOnStatus() override { zut::DeallocateHWnd(closer); }
+  void Notify(int32_t code, intptr_t) override {
+    if (code == snStatusText)
+      platform::PostMessage(closer, platform::WmUser, 0, 0);
+  }
+  platform::WindowHandle closer;
+};
+
+} // namespace
+
+TEST_F(WizardFormTest, ClosingFromTheInstallPagesMessagePumpStopsTheRunThenCloses) {
+  const TSetupThreadClass registered = SetupThreadClass;
+  SetupThreadClass = [](TSetup& s) { return std::unique_ptr<TSetupWorker>(new StatusWorker(s)); };
+  {
+    auto page = std::make_unique<TSetupPageInstall>();
+    TSetupPageInstall& install = *page;
+    auto form = Wizard({u"Ready"}, std::move(page));
+    auto closeOnStatus = std::make_shared<CloseOnStatus>(window_);
+    // Registered last, so it hears the status line before the page pumps.
+    setup->AddListener(closeOnStatus);
+    form->Show();
+    ::setenv("SETUP_HOST_ANSWERS", "OK", 1);
+    form->bNextClick();
+    ASSERT_EQ(form->ActivePage, &install);
+    // The wizard's message loop: the worker's status line, the close question answered OK
+    // inside the page's pump, the worker told to stop, its end closing the wizard.
+    ASSERT_TRUE(setup_test::PumpUntil([&] { return form->IsClosed(); }));
+    EXPECT_EQ(install.Status->Caption(), u"Copying");
+    EXPECT_EQ(setup->Errors().Text(), u"Cancelled\r\n");
+    EXPECT_TRUE(setup->Cancelled());
+    setup->RemoveListener(closeOnStatus);
+  }
+  setup.reset();
+  SetupThreadClass = registered;
 }

@@ -4,6 +4,8 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 
+#include <new>
+
 Exception::Exception(std::u16string message)
     : message_(std::move(message)), utf8_(platform::Utf16ToUtf8(message_)) {}
 
@@ -34,4 +36,18 @@ EOSError::EOSError(uint32_t errorCode, std::u16string_view additional)
 
 void RaiseLastOSError(std::u16string_view additional) {
   throw EOSError(platform::GetLastError(), additional);
+}
+
+std::u16string ExceptionMessage(const std::exception_ptr& exception) {
+  try {
+    std::rethrow_exception(exception);
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::bad_alloc&) {
+    return u"Out of memory.";
+  } catch (const std::exception& e) {
+    return platform::Utf8ToUtf16(e.what());
+  } catch (...) {
+    return u"An unknown error occurred.";
+  }
 }

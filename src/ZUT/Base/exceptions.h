@@ -57,3 +57,7 @@ class EAbort : public Exception {
 public:
   EAbort() : Exception(u"Operation aborted") {}
 };
+
+// What the user is told of an exception of any kind: the message of ours, the text of a
+// standard one, and words for the rest, which carry none.
+std::u16string ExceptionMessage(const std::exception_ptr& exception);

@@ -97,7 +97,7 @@ int TZUTForm::ShowModal(TZUTForm* owner) {
       platform::PostQuitMessage(int(message.wParam));
       break;
     }
-    platform::DispatchMessage(message);
+    HandleMessage(message);
   }
   if (modalResult_ == mrNone)
     modalResult_ = mrCancel;
@@ -593,6 +593,31 @@ std::vector<platform::ui::AccessibleNode> TZUTForm::DescribeControls() {
   return nodes;
 }
 
+namespace {
+TApplicationExceptionHandler& ApplicationExceptionHandler() {
+  static TApplicationExceptionHandler handler;
+  return handler;
+}
+} // namespace
+
+void SetApplicationExceptionHandler(TApplicationExceptionHandler handler) {
+  ApplicationExceptionHandler() = std::move(handler);
+}
+
+void HandleMessage(const platform::Message& message) {
+  if (!ApplicationExceptionHandler()) {
+    platform::DispatchMessage(message);
+    return;
+  }
+  try {
+    platform::DispatchMessage(message);
+  } catch (...) {
+    // A copy: the display may run a modal loop that replaces the handler.
+    const TApplicationExceptionHandler handler = ApplicationExceptionHandler();
+    handler(std::current_exception());
+  }
+}
+
 void ProcessMessages() {
   platform::Message message;
   while (platform::PeekMessage(message)) {
@@ -600,7 +625,7 @@ void ProcessMessages() {
       platform::PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
-    platform::DispatchMessage(message);
+    HandleMessage(message);
   }
 }
 

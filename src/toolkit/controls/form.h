@@ -11,6 +11,7 @@
 #include "platform/ui/window.h"
 #include "toolkit/controls/control.h"
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -171,6 +172,14 @@ private:
   uint32_t deferTimer_ = 0;
   platform::ui::Color backgroundColor_ = platform::ui::ColorNone;
 };
+
+// The application's error display: what becomes of an exception raised while a message was
+// handled in a loop of the toolkit (ShowModal, ProcessMessages, HandleMessage), so that the
+// program goes on. Without one the exception propagates to the loop's caller.
+using TApplicationExceptionHandler = std::function<void(const std::exception_ptr&)>;
+void SetApplicationExceptionHandler(TApplicationExceptionHandler handler);
+// Dispatches the message; an exception of its handling goes to the handler when one is set.
+void HandleMessage(const platform::Message& message);
 
 // Delivers what the calling thread's queue holds now (repaints, input) and returns without
 // waiting; a quit request stays queued for the message loop.
