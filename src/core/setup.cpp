@@ -51,9 +51,10 @@ TSetup::TSetup(std::u16string_view commandLine, const TSetupPackageSource& packa
 }
 
 TSetup::~TSetup() {
-  thread_.reset();
-  // Before the window goes: the decoding thread posts to it.
+  // First: a worker may be waiting for the product, and the decoding thread posts to the
+  // window.
   resources_->StopDecoding();
+  thread_.reset();
   zut::DeallocateHWnd(handle_);
   productInfo_.reset();
   resources_.reset();
@@ -299,6 +300,9 @@ void TSetup::Start(bool wait) {
 }
 
 void TSetup::FreeThread() {
+  // The run is over: a worker still waiting for the product need not wait for the rest of it.
+  if (thread_)
+    resources_->StopDecoding();
   thread_.reset();
 }
 

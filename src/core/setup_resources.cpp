@@ -25,16 +25,14 @@ TSetupLanguageChooser TSetupResources::LanguageChooser;
 
 namespace {
 
-// Thrown into the decoder when the setup goes away before the product is decoded.
-struct TDecodingStopped {};
-
-// The product's bytes as the decoder reads them, until the setup asks it to stop.
+// The product's bytes as the decoder reads them, until the setup asks it to stop: then the
+// decoding ends in EAbort, which a worker waiting for the product meets as well.
 class TStoppableStream : public TStream {
 public:
   TStoppableStream(TStream& source, const std::atomic<bool>& stop) : source_(source), stop_(stop) {}
   size_t Read(void* buffer, size_t count) override {
     if (stop_.load())
-      throw TDecodingStopped();
+      throw EAbort();
     return source_.Read(buffer, count);
   }
   size_t Write(const void*, size_t) override { return 0; }

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
@@ -102,6 +103,23 @@ protected:
     std::string error;
     EXPECT_TRUE(host::ReadMachineLog(host::MachineLogKind::MessageBox, boxes, error)) << error;
     return exitCode;
+  }
+
+  // Starts exe (no switches: an interactive run) in the background; answers gives the boxes'
+  // answers in turn.
+  std::future<ToolResult> StartInteractive(const std::string& exe, const std::string& answers) {
+    ToolOptions options;
+    options.Env = {"SETUP_HOST_ROOT=" + machine.Root(), "SETUP_HOST_ANSWERS=" + answers};
+    return std::async(std::launch::async, [exe, options] { return RunTool(exe, {}, options); });
+  }
+
+  // setup-host ui with the words, on the wizard's window.
+  ToolResult Ui(std::vector<std::string> words) {
+    ToolOptions options;
+    options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
+    words.insert(words.begin(), "ui");
+    words.insert(words.end(), {"--window", "TWizardForm"});
+    return RunTool("setup-host", words, options);
   }
 
   // The wizard's question before the user aborts, answered OK.
@@ -202,6 +220,70 @@ TEST_F(SetupStart, AnInteractiveRunShowsTheWizardWhichAsksBeforeItCloses) {
   ExpectCloseQuestion(boxes);
   EXPECT_FALSE(fs::exists(machine.DriveC() + "/Program Files (x86)/KOVA"));
   EXPECT_FALSE(fs::exists(machine.DriveC() + "/Program Files/KOVA"));
+}
+
+// In an interactive run the product package is read while the wizard is up: damaged, it ends
+// the run on the failed finish page, with nothing written and no box.
+TEST_F(SetupStart, ADamagedProductEndsAnInteractiveRunOnTheFailedFinishPage) {
+  const std::string product = machine.Outside() + "/Product.pkg";
+  const std::string exe = machine.Outside() + "/DamagedProduct.exe";
+  ToolResult extracted = RunTool(
+      "setup-tool", {"resources", Bin("KOVA-Setup.exe"), "--extract", "PRODUCT", "-o", product});
+  ASSERT_EQ(extracted.ExitCode, 0) << extracted.Err;
+  std::string bytes = ReadAll(product);
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x55);
+  WriteAll(product, bytes);
+  ToolResult attached = RunTool(
+      "setup-tool", {"resources", Bin("KOVA-Setup.exe"), "--add", "PRODUCT=" + product, "-o", exe});
+  ASSERT_EQ(attached.ExitCode, 0) << attached.Err;
+  fs::permissions(exe, fs::perms::owner_all);
+
+  auto run = StartInteractive(exe, "");
+  ToolResult wait = Ui({"wait", "--control", "bNext", "--timeout", "30"});
+  EXPECT_EQ(wait.ExitCode, 0) << wait.Err;
+  std::string dump;
+  for (int i = 0; i < 300 && dump.find("Package was corrupted") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    dump = Ui({"dump"}).Out;
+  }
+  EXPECT_NE(dump.find("Package was corrupted"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("PageFinish\tTSetupPageFinish\tvisible"), std::string::npos) << dump;
+  // The run is over: Finish closes the wizard without a question.
+  EXPECT_EQ(Ui({"click", "bNext"}).ExitCode, 0);
+  ToolResult r = run.get();
+  EXPECT_EQ(r.ExitCode, 1) << r.Err;
+  std::vector<host::MachineLogRecord> boxes;
+  std::string error;
+  EXPECT_TRUE(host::ReadMachineLog(host::MachineLogKind::MessageBox, boxes, error)) << error;
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(fs::exists(machine.DriveC() + "/Program Files (x86)/KOVA"));
+}
+
+// A licence file missing from the packages: the box over the wizard names it when the licence
+// page is asked for, and the wizard goes on from the page the user was on.
+TEST_F(SetupStart, AMissingLicenceFileIsShownOverTheWizardWhichGoesOn) {
+  std::string exe = BuildVariant([](const fs::path& setup) {
+    for (const char* name : {"License_EN.rtf", "License_DE.rtf", "License_RU.rtf"})
+      fs::remove(setup / name);
+  });
+  auto run = StartInteractive(exe, "OK,OK");
+  ToolResult wait = Ui({"wait", "--control", "bNext", "--timeout", "30"});
+  EXPECT_EQ(wait.ExitCode, 0) << wait.Err;
+  EXPECT_EQ(Ui({"click", "bNext"}).ExitCode, 0);
+  const std::string dump = Ui({"dump"}).Out;
+  EXPECT_NE(dump.find("PageWelcome\tTSetupPageWelcome\tvisible"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("PageLicense\tTSetupPageLicense\thidden"), std::string::npos) << dump;
+  EXPECT_EQ(Ui({"close"}).ExitCode, 0);
+  ToolResult r = run.get();
+  EXPECT_EQ(r.ExitCode, 2) << r.Err;
+  std::vector<host::MachineLogRecord> boxes;
+  std::string error;
+  ASSERT_TRUE(host::ReadMachineLog(host::MachineLogKind::MessageBox, boxes, error)) << error;
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].fields[0], u"Setup");
+  EXPECT_EQ(boxes[0].fields[1], u"Cannot locate \"License_EN.rtf\" file in setup archive");
+  EXPECT_EQ(boxes[0].fields[3], u"Error");
+  ExpectCloseQuestion({boxes[1]});
 }
 
 // Under UAC an administrator's start is no more elevated than a standard user's: both go
