@@ -88,6 +88,13 @@ class TWizardErrorDisplay {
 public:
   explicit TWizardErrorDisplay(TWizardForm& wizard) {
     zut::ui::SetApplicationExceptionHandler([&wizard](const std::exception_ptr& error) {
+      // The silent exception ends what it interrupted and nothing more.
+      try {
+        std::rethrow_exception(error);
+      } catch (const EAbort&) {
+        return;
+      } catch (...) {
+      }
       ShowError(ExceptionMessage(error), wizard.Window().Handle());
     });
   }

@@ -222,6 +222,19 @@ TEST_F(SetupStart, AnInteractiveRunShowsTheWizardWhichAsksBeforeItCloses) {
   EXPECT_FALSE(fs::exists(machine.DriveC() + "/Program Files/KOVA"));
 }
 
+// A picture the wizard is built with, missing: the wizard cannot be made, and the entry's box
+// names the file (the product being decoded meanwhile is let go).
+TEST_F(SetupStart, AMissingWizardPictureIsNamedInTheErrorBox) {
+  for (const char* picture : {"header.png", "wizard_light.png"}) {
+    SCOPED_TRACE(picture);
+    fs::remove_all(fs::path(machine.Outside()) / "setup");
+    std::string exe = BuildVariant([&](const fs::path& setup) { fs::remove(setup / picture); });
+    fs::remove(fs::path(machine.Root()) / "messagebox.log");
+    ExpectOneErrorBox(Run(exe, {}),
+                      u"Cannot locate \"" + Utf8ToUtf16(picture) + u"\" file in setup archive");
+  }
+}
+
 // In an interactive run the product package is read while the wizard is up: damaged, it ends
 // the run on the failed finish page, with nothing written and no box.
 TEST_F(SetupStart, ADamagedProductEndsAnInteractiveRunOnTheFailedFinishPage) {
