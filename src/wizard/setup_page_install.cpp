@@ -57,12 +57,15 @@ void TSetupPageInstall::Notify(int32_t code, intptr_t param) {
     // The wizard's band shows the overall progress too.
     if (zut::ui::TZUTForm* form = Form())
       form->InvalidateAll();
-    Pump();
+    // Once the pump reports the page gone, nothing of it may be touched.
+    if (!Pump())
+      return;
     break;
   }
   case snStatusText:
     Status->SetCaption(*reinterpret_cast<const std::u16string*>(param));
-    Pump();
+    if (!Pump())
+      return;
     break;
   default:
     break;
