@@ -145,7 +145,9 @@ TEST_F(WizardRunUnderUac, AnInstallStartsOnlyTheTickedProgramAsTheUser) {
   EXPECT_EQ(started->pid, relaunch->pid) << "started by the first, non-elevated process";
   EXPECT_FALSE(started->elevated);
   EXPECT_EQ(started->fields.at(2), u"open");
-  EXPECT_EQ(test_support::ElevatorCalls().back(), u"(none)") << "the player ran";
+  const std::vector<std::u16string> calls = test_support::ElevatorCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), u"(none)") << "the player ran";
   EXPECT_FALSE(Mentions(processes, u"Readme"));
   EXPECT_FALSE(Mentions(MachineLog(MachineLogKind::Shell), u"Readme"));
 }
