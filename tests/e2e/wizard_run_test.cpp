@@ -23,6 +23,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -145,7 +146,13 @@ TEST_F(WizardRunUnderUac, AnInstallStartsOnlyTheTickedProgramAsTheUser) {
   EXPECT_EQ(started->pid, relaunch->pid) << "started by the first, non-elevated process";
   EXPECT_FALSE(started->elevated);
   EXPECT_EQ(started->fields.at(2), u"open");
-  const std::vector<std::u16string> calls = test_support::ElevatorCalls();
+  // The player runs on its own after the setup has ended: its record comes when it does.
+  std::vector<std::u16string> calls;
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    if (calls = test_support::ElevatorCalls(); !calls.empty() && calls.back() == u"(none)")
+      break;
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), u"(none)") << "the player ran";
   EXPECT_FALSE(Mentions(processes, u"Readme"));
