@@ -12,10 +12,11 @@
 
 class ChildProcess {
 public:
-  // program is a file name in $KOVA_BIN_DIR.
+  // program is a file name in $KOVA_BIN_DIR, or an absolute path.
   ChildProcess(const std::string& program, const std::vector<std::string>& args) {
     const char* bin = std::getenv("KOVA_BIN_DIR");
-    std::string path = std::string(bin ? bin : ".") + "/" + program;
+    std::string path =
+        program.starts_with('/') ? program : std::string(bin ? bin : ".") + "/" + program;
     int fds[2];
     if (::pipe(fds) != 0)
       throw std::runtime_error("pipe failed");
