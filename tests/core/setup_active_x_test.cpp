@@ -30,7 +30,7 @@ void SetLog(const std::string& path) {
   _putenv_s("KOVA_COM_SERVER_LOG", path.c_str());
 #else
   if (path.empty())
-    SetLog("");
+    ::unsetenv("KOVA_COM_SERVER_LOG");
   else
     ::setenv("KOVA_COM_SERVER_LOG", path.c_str(), 1);
 #endif
