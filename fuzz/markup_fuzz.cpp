@@ -2,7 +2,7 @@
 // each), the rest is UTF-16 text. The blocks must cover the source in order without gaps,
 // and a text block must hold exactly its stretch of the source.
 #include "fuzz_support.h"
-#include "toolkit/text/markup.h"
+#include "toolkit/text/markup_description.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::TInput input(data, size);

@@ -10,10 +10,12 @@
 #include "host_files.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
-#include "platform/host/machine_log.h"
 #include "platform/messaging.h"
 #include "platform/registry.h"
+#ifndef _WIN32
+#include "platform/host/machine_log.h"
 #include "support/machine_logs.h"
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -71,6 +73,16 @@ private:
 
 class ActionExtractTest : public SetupFixture {
 protected:
+  // The uninstall entry outlives the test on Windows.
+  void SetUp() override {
+    SetupFixture::SetUp();
+    TSetupAppRepo::Unregister(u"Demo App");
+  }
+  void TearDown() override {
+    SetupFixture::TearDown();
+    TSetupAppRepo::Unregister(u"Demo App");
+  }
+
   TSetup& CreateDemo(const std::string& components,
                      std::u16string_view commandLine = u"/AUTO=C:\\Dest /SILENT") {
     TSetup& s =
@@ -82,9 +94,11 @@ protected:
   std::string HostFile(const std::string& windowsBelowC) const {
     return machine->DriveC() + "/" + windowsBelowC;
   }
+#ifndef _WIN32
   static std::vector<platform::host::MachineLogRecord> Boxes() {
     return test_support::MachineLog(platform::host::MachineLogKind::MessageBox);
   }
+#endif
   static std::unique_ptr<TZUTIniFile> UninstallIni(std::u16string_view dataPath) {
     TFileStream file(dataPath, fmOpenRead);
     TSetupPackageReader reader(file);
@@ -192,16 +206,23 @@ TEST_F(ActionExtractTest, LockedTargets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+#ifdef _WIN32
+    // Only the emulated machine answers a box as the case says.
+    if (*c.answers)
+      continue;
+#endif
     setup.reset();
     machine.reset(); // before the next one, which remembers the variables it replaces
     machine = std::make_unique<TempMachine>();
     CreateDemo(R"(<File name="$DEST\App.exe">App.exe</File>)");
     ASSERT_TRUE(zut::ForceDirectories(u"C:\\Dest"));
     test_support::WriteHostFile(HostFile("Dest/App.exe"), c.existing);
+#ifndef _WIN32
     if (*c.answers)
       ::setenv("SETUP_HOST_ANSWERS", c.answers, 1);
     else
       ::unsetenv("SETUP_HOST_ANSWERS");
+#endif
     std::u16string error;
     {
       Holder holder(u"C:\\Dest\\App.exe", c.share);
@@ -217,6 +238,7 @@ TEST_F(ActionExtractTest, LockedTargets) {
     if (c.backup) {
       EXPECT_EQ(Read(HostFile("Dest/App.exe.bak")), c.existing);
     }
+#ifndef _WIN32
     std::string answers;
     for (const auto& box : Boxes()) {
       ASSERT_EQ(box.fields.size(), 5u);
@@ -226,6 +248,7 @@ TEST_F(ActionExtractTest, LockedTargets) {
       answers += (answers.empty() ? "" : ",") + platform::Utf16ToUtf8(box.fields[4]);
     }
     EXPECT_EQ(answers, c.boxAnswers);
+#endif
     // Ignoring a file still completes the run and records it.
     EXPECT_EQ(zut::FileExists(u"C:\\Dest\\Uninstall.dat"), c.error == nullptr);
   }

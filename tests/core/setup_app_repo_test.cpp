@@ -10,8 +10,22 @@ using namespace platform;
 
 namespace {
 
+const std::u16string Key = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVAPlayer";
+
 class AppRepoTest : public ::testing::Test {
 protected:
+  // The Windows registry outlives the test: the entry goes from both views before and after.
+  void SetUp() override { RemoveEntry(); }
+  void TearDown() override { RemoveEntry(); }
+  static void RemoveEntry() {
+    for (uint32_t view : {KeyWow64_32Key, KeyWow64_64Key}) {
+      RegKeyHolder uninstall;
+      if (RegOpenKeyEx(HKeyLocalMachine, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                       KeyAllAccess | view, uninstall.Ref()) == ErrorSuccess)
+        RegDeleteTree(uninstall.Get(), u"KOVAPlayer");
+    }
+  }
+
   TempMachine machine;
 
   // C:\<name>\ created on the machine.
@@ -40,8 +54,6 @@ protected:
   }
 };
 
-const std::u16string Key = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVAPlayer";
-
 TEST_F(AppRepoTest, RegisterWritesTheEntryUnderTheNameWithoutBlanks) {
   std::u16string dest = MakeFolder("KOVA Player");
   TSetupAppRepo::Register(u"KOVA Player", dest + u"Uninstall.exe", u"https://kova.example/",
@@ -59,10 +71,13 @@ TEST_F(AppRepoTest, RegisterWritesTheEntryUnderTheNameWithoutBlanks) {
   uint32_t flag = 0;
   ASSERT_EQ(RegReadDword(key.Get(), u"NoModify", flag), ErrorSuccess);
   EXPECT_EQ(flag, 1u);
-  // The values come in the order they were written.
+#ifndef _WIN32
+  // The emulated registry keeps values in the order they were written. Windows promises no
+  // order for RegEnumValue (Wine sorts by name), so this holds for the emulation only.
   std::u16string first;
   ASSERT_EQ(RegEnumValue(key.Get(), 0, first), ErrorSuccess);
   EXPECT_EQ(first, u"NoModify");
+#endif
   // A 32-bit program's entry lives in the 32-bit view only.
   EXPECT_FALSE(KeyExists(Key, KeyWow64_64Key));
 

@@ -1,10 +1,9 @@
-// A fresh emulated machine in a temporary folder for one test: $SETUP_HOST_ROOT points at it,
-// drive C: is its drive_c folder and Z: the Linux root. Also: the test binary started again
-// to play another process.
+// A fresh machine for one test and the test binary started again to play another process.
+// Host: an emulated machine in a temporary folder; $SETUP_HOST_ROOT points at it, drive C: is
+// its drive_c folder and Z: the Linux root. Windows: the throw-away prefix's drive C:, left as
+// it was found (support/temp_machine.h).
 #pragma once
 
-#include "platform/host/host_config.h"
-#include "platform/host/machine_log.h"
 #include "platform/process.h"
 
 #include <algorithm>
@@ -15,19 +14,37 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include "support/temp_machine.h"
+
+#include <stdlib.h>
+#else
+#include "platform/host/host_config.h"
+#include "platform/host/machine_log.h"
+#endif
+
 // The command line that starts this test binary in a child role ("--kova-child ROLE ...");
 // the role runs from a static initialiser of the test file that defines it.
 inline std::u16string ChildCommandLine(std::u16string_view roleAndArgs) {
-  return u"\"" + std::filesystem::read_symlink("/proc/self/exe").u16string() + u"\" --kova-child " +
-         std::u16string(roleAndArgs);
+#ifdef _WIN32
+  const std::u16string self = platform::GetModuleFileName();
+#else
+  const std::u16string self = std::filesystem::read_symlink("/proc/self/exe").u16string();
+#endif
+  return u"\"" + self + u"\" --kova-child " + std::u16string(roleAndArgs);
 }
 
 inline std::vector<std::string> OwnArguments() {
+#ifdef _WIN32
+  // The C runtime's split of the command line, which main's arguments come from as well.
+  return std::vector<std::string>(__argv, __argv + __argc);
+#else
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   std::vector<std::string> argv;
   for (std::string arg; std::getline(in, arg, '\0');)
     argv.push_back(arg);
   return argv;
+#endif
 }
 
 // The marker is looked for anywhere: an unquoted program path with blanks splits into several
@@ -46,6 +63,26 @@ inline bool RunChildRoleIfAsked(const char* role, int (*fn)(const std::vector<st
     std::exit(fn(std::vector<std::string>(marker + 2, argv.end())));
   return false;
 }
+
+#ifdef _WIN32
+
+class MachineTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // A child whose role was not found must not run the tests (and start children) itself.
+    if (IsChildProcess())
+      std::_Exit(99);
+    machine_ = std::make_unique<::TempMachine>();
+  }
+  void TearDown() override { machine_.reset(); }
+
+  std::filesystem::path DriveC() const { return "C:/"; }
+
+private:
+  std::unique_ptr<::TempMachine> machine_;
+};
+
+#else
 
 class TempMachine : public ::testing::Test {
 protected:
@@ -114,3 +151,5 @@ inline std::vector<std::vector<std::u16string>> LogRecords(platform::host::Machi
   }
   return result;
 }
+
+#endif

@@ -71,7 +71,7 @@ TEST_F(IntegrateTest, StartsElevatorWithTheSwitchesOfTheChoicesAndWaitsForIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "Windows " << c.windows << (c.unattended ? " /AUTO " : " ")
                                       << platform::Utf16ToUtf8(c.switches));
-    SetWindows(c.windows);
+    ASSERT_TRUE(PlayWindows(c.windows));
     TSetup& s = CreateInDest(c.unattended);
     Choose(s.Settings(), u"IntegrateToWindows", c.integrate);
     Choose(s.Settings(), u"RegisterContextMenu", c.contextMenu);

@@ -1,5 +1,5 @@
-// Shortcuts of the script in the emulated machine: which locations and entries get a link on
-// which system, links that already exist, progress and the summary.
+// Shortcuts of the script: which locations and entries get a link on which system, links that
+// already exist, progress and the summary.
 #include "ZUT/Base/file_system.h"
 #include "ZUT/Base/shell_actions.h"
 #include "core/summary_builder.h"
@@ -43,6 +43,13 @@ protected:
     std::ofstream(OnDriveC("Dest/Demo.exe")) << "program";
     std::ofstream(OnDriveC("Dest/Other.exe")) << "another program";
     std::ofstream(OnDriveC("Dest/Readme.txt")) << "text";
+  }
+  // The shared folders outlive the test on Windows: its links go.
+  void TearDown() override {
+    for (const std::u16string& link : AllLinks)
+      zut::FileDelete(link);
+    zut::DirectoryDelete(StartMenu + u"Demo", false);
+    ProductActionTest::TearDown();
   }
 
   TSetup& CreateWith(bool portable, Choice desktop, Choice startMenu) {
@@ -88,7 +95,8 @@ TEST_F(ShortcutsTest, CreatesTheEntriesOfTheChosenLocationsThatFitTheSystem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "case " << (&c - cases.data()));
-    SetWindows(c.windows);
+    if (!PlayWindows(c.windows))
+      continue;
     CreateWith(c.portable, c.desktop, c.startMenu);
     TSetupActionShortcuts().Run();
     EXPECT_EQ(ExistingLinks(), c.links);
@@ -112,10 +120,12 @@ TEST_F(ShortcutsTest, ALinkToTheSameTargetIsKeptOneToAnotherIsReplaced) {
   const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(24);
   const std::string kept = OnDriveC("Users/Public/Desktop/Demo.lnk");
   fs::last_write_time(kept, old);
+  // As read back: under Wine the time read differs from the one set by some seconds.
+  const fs::file_time_type before = fs::last_write_time(kept);
 
   CreateWith(false, {}, {});
   TSetupActionShortcuts().Run();
-  EXPECT_EQ(fs::last_write_time(kept), old);
+  EXPECT_EQ(fs::last_write_time(kept), before);
   EXPECT_EQ(zut::GetLinkTarget(StartMenu + u"Demo\\Demo.lnk"), u"C:\\Dest\\Demo.exe");
 }
 

@@ -1,12 +1,16 @@
-// A setup object over a fresh emulated machine for the product actions' tests: a script and
-// English strings with the keys the actions use, the machine's Windows version, and its logs.
+// A setup object over a fresh machine for the product actions' tests: a script and English
+// strings with the keys the actions use, the machine's Windows version, and (on the host) the
+// emulated machine's logs.
 #pragma once
 
 #include "ZUT/Base/ini_file.h"
+#include "ZUT/Base/os_version.h"
 #include "core/setup_fixture.h"
+#ifndef _WIN32
 #include "platform/host/host_config.h"
 #include "platform/host/machine_log.h"
 #include "support/machine_logs.h"
+#endif
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -15,7 +19,9 @@
 
 namespace product_test {
 
+#ifndef _WIN32
 using test_support::MachineLog;
+#endif
 
 inline std::string EnglishStrings() {
   return "[File]\r\nName=English\r\nLangId=1033\r\nFamily=EN\r\n"
@@ -48,15 +54,28 @@ protected:
     return s;
   }
 
-  void SetWindows(int version) {
+  // Makes the emulated machine play the Windows version (7, 8, 10 or 11). Windows is the
+  // version it is: there, false when that is another one.
+  bool PlayWindows(int version) {
+#ifdef _WIN32
+    const int running = zut::IsWin11OrLater()   ? 11
+                        : zut::IsWin10OrLater() ? 10
+                        : zut::IsWin8OrLater()  ? 8
+                                                : 7;
+    return running == version;
+#else
     platform::host::HostConfig config = platform::host::LoadHostConfig();
     config.windows = version;
     config.build = platform::host::DefaultBuild(version);
-    ASSERT_TRUE(platform::host::SaveHostConfig(machine->Root(), config));
+    EXPECT_TRUE(platform::host::SaveHostConfig(machine->Root(), config));
+    return true;
+#endif
   }
 
   // A file of the emulated drive C: (path below it with "/").
-  std::string OnDriveC(const std::string& path) const { return machine->DriveC() + "/" + path; }
+  std::string OnDriveC(const std::string& path) const {
+    return machine->DriveC() + "/" + path;
+  }
 };
 
 // Captures the status texts a run shows.

@@ -4,7 +4,7 @@
 #include "platform/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
-#include "toolkit/text/markup.h"
+#include "toolkit/text/markup_description.h"
 #include "toolkit/text/text_layout.h"
 
 #include <cstdio>

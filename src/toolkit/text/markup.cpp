@@ -4,7 +4,6 @@
 #include "ZUT/Base/strings.h"
 #include "platform/text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +15,48 @@
 
 namespace zut {
 namespace {
+
+// A plain decimal number with "." whatever the user's locale, as markup is written once for
+// every language: digits with at most one ".", no sign and no exponent ("12", "1.5", "2.",
+// ".5"). Parsed by hand: the standard library's floating-point conversions bring tables
+// that would make up a sixth of the setup program. Up to 15 significant digits the result is
+// the correctly rounded value (the digits and the power of ten are exact doubles and one
+// division rounds once); digits of the fraction beyond those are dropped.
+bool ParseDecimal(std::u16string_view text, double& value) {
+  constexpr int MaxDigits = 15;
+  uint64_t digits = 0;
+  int kept = 0, exponent = 0;
+  bool any = false, point = false;
+  for (char16_t c : text) {
+    if (c == u'.') {
+      if (point)
+        return false;
+      point = true;
+      continue;
+    }
+    if (c < u'0' || c > u'9')
+      return false;
+    any = true;
+    if (kept == 0 && c == u'0') {
+      if (point)
+        --exponent;
+    } else if (kept < MaxDigits) {
+      digits = digits * 10 + static_cast<uint64_t>(c - u'0');
+      ++kept;
+      if (point)
+        --exponent;
+    } else if (!point) {
+      ++exponent;
+    }
+  }
+  if (!any)
+    return false;
+  double scale = 1.0;
+  for (int i = exponent < 0 ? -exponent : exponent; i > 0 && std::isfinite(scale); --i)
+    scale *= 10.0;
+  value = exponent < 0 ? static_cast<double>(digits) / scale : static_cast<double>(digits) * scale;
+  return true;
+}
 
 bool IsWhiteSpace(char16_t c) {
   return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t' || c == u'\0';
@@ -441,67 +482,9 @@ void ParseMarkupSize(std::u16string_view value, double& size, bool& inPoints) {
   }
   inPoints = false;
   size = 1.0;
-  // A plain decimal number with "." whatever the user's locale, as markup is written once
-  // for every language.
-  std::string ascii;
-  for (char16_t c : value) {
-    if (c > 0x7F)
-      return;
-    ascii.push_back(static_cast<char>(c));
-  }
   double factor = 0;
-  const char* end = ascii.data() + ascii.size();
-  auto [ptr, error] = std::from_chars(ascii.data(), end, factor, std::chars_format::fixed);
-  if (error == std::errc() && ptr == end && !ascii.empty() && std::isfinite(factor) && factor > 0)
+  if (ParseDecimal(value, factor) && std::isfinite(factor) && factor > 0)
     size = factor;
-}
-
-std::u16string DescribeMarkupBlock(const TZUTMarkupBlock& block) {
-  using enum TZUTMarkupBlockKind;
-  static constexpr std::u16string_view styleNames[] = {u"bold", u"italic", u"underline", u"strike"};
-  std::u16string line;
-  switch (block.Kind) {
-  case Text:
-    return u"text \"" + block.Text + u"\"";
-  case Space:
-    return u"space";
-  case LineBreak:
-    return u"break";
-  case FontStyle:
-    line = styleNames[static_cast<int>(block.Style)];
-    break;
-  case FontColor:
-    line = u"color";
-    break;
-  case FillColor:
-    line = u"backcolor";
-    break;
-  case FontSize:
-    line = u"size";
-    break;
-  case Big:
-    line = u"big";
-    break;
-  case Small:
-    line = u"small";
-    break;
-  case Hyperlink:
-    line = u"link";
-    break;
-  }
-  line += block.Include ? u" +" : u" -";
-  if (!block.Include)
-    return line;
-  if (block.Kind == FontColor || block.Kind == FillColor)
-    line += block.Color ? u" #" + IntToHex(*block.Color, 6) : u" none";
-  else if (block.Kind == FontSize) {
-    char number[32];
-    auto result = std::to_chars(number, number + sizeof number, block.Size);
-    line += block.SizeInPoints ? u" " : u" x";
-    line += FromAscii(std::string_view(number, result.ptr - number));
-  } else if (block.Kind == Hyperlink)
-    line += u" " + block.Text;
-  return line;
 }
 
 bool HasUrlForm(std::u16string_view text) {

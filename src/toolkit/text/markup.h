@@ -85,12 +85,6 @@ std::optional<TZUTRgb> ParseMarkupColor(std::u16string_view value);
 // text cannot be drawn at it.
 void ParseMarkupSize(std::u16string_view value, double& size, bool& inPoints);
 
-// One line that names the block and its payload, as `setup-tool markup` prints it: `text "..."`,
-// `space`, `break`, `bold +`, `color + #FF0000` (`none` for a value that is no colour,
-// nothing on closing lines), `size + 12` (points) or `size + x1.5` (factor), `link + TARGET`,
-// `link -`, ...
-std::u16string DescribeMarkupBlock(const TZUTMarkupBlock& block);
-
 // Whether the text has the form of a URL: a ":" followed by "//" or by two backslashes.
 bool HasUrlForm(std::u16string_view text);
 

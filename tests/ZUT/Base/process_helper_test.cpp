@@ -3,6 +3,10 @@
 
 #include <cstdio>
 #include <string>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -11,6 +15,11 @@ namespace {
 int ChatterRole(const std::vector<std::string>& args) {
   if (args.size() > 1 && args[1] == "quiet")
     return 0;
+#ifdef _WIN32
+  // The lines as written, without the text mode's carriage returns.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   for (int i = 0; i < 20000; ++i)
     std::printf("line %05d\n", i);
   std::fprintf(stderr, "warning\n");

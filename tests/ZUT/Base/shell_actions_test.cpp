@@ -1,7 +1,9 @@
 #include "ZUT/Base/shell_actions.h"
 #include "ZUT/Base/window_search.h"
-#include "platform/host/machine_log.h"
 #include "platform/machine_fixture.h"
+#ifndef _WIN32
+#include "platform/host/machine_log.h"
+#endif
 
 #include <fstream>
 
@@ -26,11 +28,15 @@ TEST_F(ShellActions, LinksNeedAnExistingTargetFileAndReadBack) {
 
 TEST_F(ShellActions, OpenAndAssociationNoticeReachTheShell) {
   DriveC();
-  EXPECT_TRUE(ShellOpen(u"https://example.invalid/kova", u""));
   EXPECT_FALSE(ShellOpen(u"C:\\missing.txt", u""));
   NotifyAssocChanged();
+#ifndef _WIN32
+  // Opening a web page starts the browser; only the emulated machine's log shows where the
+  // open went, and only there does no browser start.
+  EXPECT_TRUE(ShellOpen(u"https://example.invalid/kova", u""));
   EXPECT_EQ(LogRecords(platform::host::MachineLogKind::Shell).size(), 2u);
   EXPECT_EQ(LogRecords(platform::host::MachineLogKind::Association).size(), 1u);
+#endif
   EXPECT_EQ(FindWindowByClass(u"TKOVA2MainW"), 0u);
   platform::WindowHandle window =
       platform::CreateWindow(u"TKOVA2MainW", platform::WindowKind::TopLevel, {});

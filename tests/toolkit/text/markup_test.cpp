@@ -1,5 +1,6 @@
 #include "platform/text.h"
 #include "toolkit/text/markup.h"
+#include "toolkit/text/markup_description.h"
 
 #include <gtest/gtest.h>
 
@@ -123,9 +124,25 @@ TEST(Markup, SizeValues) {
     double size;
     bool inPoints;
   } cases[] = {
-      {u"12", 12, true},    {u"0.75", 0.75, false}, {u"abc", 1, false}, {u"", 1, false},
-      {u"0", 1, false},     {u"-3", 1, false},      {u"1,5", 1, false}, {u"inf", 1, false},
-      {u"1e400", 1, false}, {u"2.", 2, false},
+      {u"12", 12, true},
+      {u"0.75", 0.75, false},
+      {u"abc", 1, false},
+      {u"", 1, false},
+      {u"0", 1, false},
+      {u"-3", 1, false},
+      {u"1,5", 1, false},
+      {u"inf", 1, false},
+      {u"1e400", 1, false},
+      {u"2.", 2, false},
+      // Correctly rounded whatever the number of leading zeros and decimals; no sign, no
+      // second point.
+      {u".5", 0.5, false},
+      {u"0.05", 0.05, false},
+      {u"007.125", 7.125, false},
+      {u"1.2.3", 1, false},
+      {u"+1.5", 1, false},
+      {u"-0.5", 1, false},
+      {u"0.000", 1, false},
   };
   for (const auto& c : cases) {
     double size = 0;
