@@ -301,8 +301,11 @@ void TSetup::Start(bool wait) {
 
 void TSetup::FreeThread() {
   // The run is over: a worker still waiting for the product need not wait for the rest of it.
-  if (thread_)
+  // It is told to stop first, so that the decode it sees aborted counts as the user's stop.
+  if (thread_) {
+    thread_->Terminate();
     resources_->StopDecoding();
+  }
   thread_.reset();
 }
 

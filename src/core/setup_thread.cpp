@@ -82,6 +82,11 @@ void TSetupThread::Execute() {
   } catch (const EInstallerCancelledError& e) {
     host_.AddError(e.Message());
     host_.RecordCancelled();
+  } catch (const EAbort& e) {
+    // A stop asked for from outside (the product's decode ended by the wizard's closing) is
+    // recorded as the user's abort below; anything else that aborts is a failure.
+    if (!Terminated())
+      host_.AddError(e.Message());
   } catch (const Exception& e) {
     host_.AddError(e.Message());
   } catch (const std::exception& e) {
