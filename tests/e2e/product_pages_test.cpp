@@ -161,7 +161,8 @@ protected:
 
   // Starts the interactive setup and goes on to the setup page (accepting the licence).
   std::unique_ptr<ChildProcess> StartToSetupPage() {
-    ::unsetenv("SETUP_HOST_ANSWERS");
+    // The one box these runs may show is the question when the wizard is closed early.
+    ::setenv("SETUP_HOST_ANSWERS", "OK", 1);
     auto setup = std::make_unique<ChildProcess>("KOVA-Setup.exe", std::vector<std::string>{});
     ui.WaitWindow("TWizardForm");
     ui.Click("bNext");
@@ -183,12 +184,11 @@ protected:
 
   // Closes the wizard before the run, answering its question with OK.
   void Abandon(ChildProcess& setup) {
-    ::setenv("SETUP_HOST_ANSWERS", "OK", 1);
-    fs::remove(fs::path(machine.Root()) / "run" / "answers");
     ui.Do({"close", "--window", "TWizardForm"});
-    setup.Wait();
-    ::unsetenv("SETUP_HOST_ANSWERS");
+    EXPECT_EQ(setup.Wait(), 2) << "a cancelled run";
   }
+
+  void TearDown() override { ::unsetenv("SETUP_HOST_ANSWERS"); }
 
   static bool ReadBool(const std::u16string& iniFile, std::u16string_view section,
                        std::u16string_view key, bool byDefault) {
