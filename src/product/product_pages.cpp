@@ -148,19 +148,20 @@ void TSetupPageSetup::Refresh() {
   for (TZUTValidationLabel* warning : Warnings)
     warningArea_->RemoveChild(*warning);
   Warnings.clear();
+  // A folder the setup refuses would only fail once the install has started, with no way back
+  // to this page: it is named here instead of the warnings, which it makes moot, and Next stays
+  // disabled.
+  const std::u16string error = setup.DestPath().empty() ? std::u16string() : setup.DestPathError();
+  if (!error.empty()) {
+    AddWarning(error, TZUTValidationLabel::TIcon::Error);
+    return;
+  }
   if (update)
     AddWarning(GetString(u"W1"), TZUTValidationLabel::TIcon::Warning);
   std::u16string elsewhere;
   if (!update && (product.GetInstalledVersion() > 0 ||
                   (!setup.HasFlag(sfPortable) && TProductInfoKOVA::FindInstallation(elsewhere))))
     AddWarning(GetString(u"W3"), TZUTValidationLabel::TIcon::Warning);
-  // A folder the setup refuses would only fail once the install has started, with no way back
-  // to this page: it is named here, and Next stays disabled.
-  if (!setup.DestPath().empty()) {
-    const std::u16string error = setup.DestPathError();
-    if (!error.empty())
-      AddWarning(error, TZUTValidationLabel::TIcon::Error);
-  }
 }
 
 void TSetupPageSetup::AddWarning(std::u16string text, TZUTValidationLabel::TIcon icon) {
