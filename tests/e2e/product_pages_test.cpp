@@ -13,6 +13,7 @@
 #include "tools/run_tool.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -287,10 +288,11 @@ TEST_P(UninstallOptionsRun, RemoveBackupsAndContentOnlyWhenTicked) {
   Touch(backup);
   Touch(content);
 
-  ToolOptions options;
-  options.Env = {R"(SETUP_HOST_CMDLINE="C:\KOVA Test\Uninstall.exe")"};
-  ToolResult r = RunTool((folder / "Uninstall.exe").string(), {}, options);
-  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  // The copy it starts keeps the wizard open, and with it whatever output it inherited: the
+  // uninstaller runs with its output elsewhere, so that waiting for it does not wait for the copy.
+  const std::string command = "SETUP_HOST_CMDLINE='\"C:\\KOVA Test\\Uninstall.exe\"' '" +
+                              (folder / "Uninstall.exe").string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const std::vector<host::MachineLogRecord> shell =
       test_support::MachineLog(host::MachineLogKind::Shell);
   ASSERT_FALSE(shell.empty());
