@@ -16,6 +16,7 @@
 #include "product/action_prepare.h"
 #include "product/action_shortcuts.h"
 #include "product/action_uninstall.h"
+#include "product/product_pages.h"
 #include "wizard/setup_pages.h"
 
 const TSetupProductInfoClass ProductInfoKOVAClass = {
@@ -129,9 +130,15 @@ template <class Page> std::unique_ptr<TSetupPage> CreatePage() {
 } // namespace
 
 void TProductInfoKOVA::PopulatePages(const TSetupPageClassProc& proc) {
-  if (SetupInstance->Mode() != smInstall)
+  if (SetupInstance->Mode() != smInstall) {
+    proc({u"TSetupPageUninstallParams", CreatePage<TSetupPageUninstallParams>});
     return;
+  }
   proc({u"TSetupPageWelcome", CreatePage<TSetupPageWelcome>});
   proc({u"TSetupPageLicense", CreatePage<TSetupPageLicense>});
+  proc({u"TSetupPageSetup", CreatePage<TSetupPageSetup>});
+  // The add-ons page goes here, offered under the same condition as the add-ons action
+  // (TSetupActionAddonsInstall::Applies).
+  proc({u"TSetupPageIntegration", CreatePage<TSetupPageIntegration>});
   proc({u"TSetupPageReadyToInstall", CreatePage<TSetupPageReadyToInstall>});
 }

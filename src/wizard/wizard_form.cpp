@@ -2,6 +2,7 @@
 
 #include "platform/message_box.h"
 #include "platform/ui/window.h"
+#include "toolkit/controls/folder_browser.h"
 #include "wizard/setup_image.h"
 #include "wizard/setup_page_install.h"
 #include "wizard/setup_pages.h"
@@ -206,6 +207,11 @@ void TWizardForm::ApplyLanguage() {
   SetCaption(resources.GetString(u"Common", u"Caption"));
   bBack->SetCaption(resources.GetString(u"Common", bBack->Name()));
   bNext->SetCaption(resources.GetString(u"Common", bNext->Name()));
+  zut::ui::TZUTFolderBrowserCaptions& browser = zut::ui::FolderBrowserCaptions();
+  browser.title = resources.GetString(u"Common", u"lBrowse");
+  browser.newFolder = resources.GetString(u"Common", u"lNewFolder");
+  browser.cancel = resources.GetString(u"Common", u"lCancel");
+  browser.ok = resources.GetString(u"Common", u"lOk");
   lbVerInfo->SetCaption(setup_.ProductInfo().GetVersionText());
 }
 

@@ -94,6 +94,16 @@ TEST_F(ProductInfoKOVATest, DefaultFolderLookUps) {
 // The emulated machine plays each Windows version in turn.
 #ifndef _WIN32
 
+TEST_F(ProductInfoKOVATest, InstallPagesInWizardOrder) {
+  CreateKova(u"");
+  std::vector<std::u16string_view> pages;
+  setup->ProductInfo().PopulatePages(
+      [&](const TSetupPageClass& pageClass) { pages.push_back(pageClass.Name); });
+  EXPECT_EQ(pages, (std::vector<std::u16string_view>{u"TSetupPageWelcome", u"TSetupPageLicense",
+                                                     u"TSetupPageSetup", u"TSetupPageIntegration",
+                                                     u"TSetupPageReadyToInstall"}));
+}
+
 TEST_F(ProductInfoKOVATest, InstallActionsFollowTheKindOfRunAndTheSystem) {
   struct Case {
     const char* what;

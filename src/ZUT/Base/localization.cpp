@@ -114,4 +114,10 @@ void LangLocalizeItems(std::u16string_view section, std::vector<std::u16string>&
     items[i] = LangGetString(section, u"i[" + IntToStr(static_cast<int64_t>(i)) + u"]", items[i]);
 }
 
+void LangLocalizeButtons(std::u16string_view section, std::vector<std::u16string>& captions) {
+  for (size_t i = 0; i < captions.size(); ++i)
+    captions[i] =
+        LangGetString(section, u"b[" + IntToStr(static_cast<int64_t>(i)) + u"]", captions[i]);
+}
+
 } // namespace zut

@@ -82,5 +82,8 @@ std::u16string LangGetString(std::u16string_view section, std::u16string_view ke
                              std::u16string_view defaultValue);
 // Item i's text from key "i[" + i + "]" of the section; items without a key keep their text.
 void LangLocalizeItems(std::u16string_view section, std::vector<std::u16string>& items);
+// An edit control's button i's caption from key "b[" + i + "]" of the control's section; buttons
+// without a key keep their caption.
+void LangLocalizeButtons(std::u16string_view section, std::vector<std::u16string>& captions);
 
 } // namespace zut

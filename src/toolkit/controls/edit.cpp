@@ -1,5 +1,6 @@
 #include "toolkit/controls/edit.h"
 
+#include "ZUT/Base/localization.h"
 #include "toolkit/controls/control_painter.h"
 #include "toolkit/controls/form.h"
 
@@ -136,6 +137,15 @@ TZUTEditButton& TZUTEdit::AddButton(std::u16string caption) {
   buttons_.push_back(&button);
   OnBoundsChanged();
   return button;
+}
+
+void TZUTEdit::LocalizeButtons(std::u16string_view section) {
+  std::vector<std::u16string> captions;
+  for (const TZUTEditButton* button : buttons_)
+    captions.push_back(button->Caption());
+  zut::LangLocalizeButtons(section, captions);
+  for (size_t i = 0; i < buttons_.size(); ++i)
+    buttons_[i]->SetCaption(captions[i]);
 }
 
 Rect TZUTEdit::ClientArea() const {

@@ -56,6 +56,10 @@ public:
   // Appends a button with that caption; its clicks reach onButtonClick with its index.
   TZUTEditButton& AddButton(std::u16string caption);
   std::function<void(int index)> onButtonClick;
+  int ButtonCount() const { return static_cast<int>(buttons_.size()); }
+  TZUTEditButton& Button(int index) const { return *buttons_[size_t(index)]; }
+  // The buttons' captions from the library's language file, keys "b[i]" of section.
+  void LocalizeButtons(std::u16string_view section);
   // After every change of the text.
   std::function<void()> onChange;
 

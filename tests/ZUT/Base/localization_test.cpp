@@ -111,3 +111,16 @@ TEST(LocalizationTest, RelativeNamesAreTakenBelowTheLanguageFolder) {
 }
 
 } // namespace
+
+TEST(LocalizationTest, ListItemsAndEditButtonsTakeTheirTextsFromTheirKeys) {
+  LoadText(zut::LangFile(), "[Combo]\r\ni[1]=Second\r\n[Edit]\r\nb[0]=Browse...\r\n"
+                            "b[2]=\r\ni[0]=not a button\r\n");
+  std::vector<std::u16string> items = {u"one", u"two", u"three"};
+  zut::LangLocalizeItems(u"Combo", items);
+  EXPECT_EQ(items, (std::vector<std::u16string>{u"one", u"Second", u"three"}));
+  // A key that is present but empty empties the caption; a missing key keeps it.
+  std::vector<std::u16string> buttons = {u"...", u"Clear", u"Go"};
+  zut::LangLocalizeButtons(u"Edit", buttons);
+  EXPECT_EQ(buttons, (std::vector<std::u16string>{u"Browse...", u"Clear", u""}));
+  LoadText(zut::LangFile(), "");
+}

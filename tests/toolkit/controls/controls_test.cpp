@@ -1,8 +1,11 @@
+#include "ZUT/Base/file_system.h"
 #include "form_fixture.h"
 #include "platform/message_box.h"
+#include "support/temp_machine.h"
 #include "toolkit/controls/button.h"
 #include "toolkit/controls/check_box.h"
 #include "toolkit/controls/edit.h"
+#include "toolkit/controls/folder_browser.h"
 #include "toolkit/controls/hint.h"
 #include "toolkit/controls/image_combo_box.h"
 #include "toolkit/controls/label.h"
@@ -288,4 +291,40 @@ TEST_F(ControlsTest, AHintAppearsWhenThePointerRestsAndGoesWithAPress) {
   form->OnMouse(
       {platform::ui::MouseEvent::Kind::Down, {20, 20}, platform::ui::MouseButton::Left, 0, 0});
   EXPECT_EQ(form->HintWindow(), nullptr);
+}
+
+TEST_F(ControlsTest, OwnFolderDialogConfirmsATypedFolderAndMakesNewOnes) {
+  TempMachine machine;
+  FolderBrowserCaptions().newFolder = u"New folder";
+  {
+    TZUTFolderBrowserForm dialog(u"C:\\Start", 0);
+    dialog.SetMeasurer(canvas_);
+    Sink sink(dialog);
+    InputDriver driver(sink);
+    // The window here has no keyboard behind its edit field: the text is set as typing would.
+    auto* edit = static_cast<TZUTEdit*>(dialog.FindControl(u"PathEdit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Text(), u"C:\\Start");
+    // Without a path there is nothing to confirm.
+    edit->SetText(u"  ");
+    ASSERT_TRUE(driver.Click(u"bOk"));
+    EXPECT_EQ(dialog.ModalResult(), mrNone);
+    edit->SetText(u" C:\\Media\\ ");
+    ASSERT_TRUE(driver.Key(u"Enter"));
+    EXPECT_EQ(dialog.ModalResult(), mrOk);
+    EXPECT_EQ(dialog.Path(), u"C:\\Media\\");
+  }
+  {
+    TZUTFolderBrowserForm dialog(u"C:\\Missing", 0);
+    EXPECT_FALSE(dialog.MakeNewFolder()) << "no folder to make it in";
+    ASSERT_TRUE(zut::ForceDirectories(u"C:\\Media\\New folder"));
+    TZUTFolderBrowserForm media(u"C:\\Media", 0);
+    ASSERT_TRUE(media.MakeNewFolder());
+    EXPECT_EQ(media.Path(), u"C:\\Media\\New folder (2)");
+    EXPECT_TRUE(zut::DirectoryExists(u"C:\\Media\\New folder (2)"));
+    Sink sink(media);
+    InputDriver driver(sink);
+    ASSERT_TRUE(driver.Key(u"Escape"));
+    EXPECT_EQ(media.ModalResult(), mrCancel);
+  }
 }

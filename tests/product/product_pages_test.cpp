@@ -1,0 +1,275 @@
+// The product's pages over the real product description on an emulated machine: what each
+// control shows for the installed copy in the destination, and what each user action does to
+// the setup object's path, flags and settings.
+#include "ZUT/Base/ini_file.h"
+#include "product/kova_fixture.h"
+#include "product/product_pages.h"
+#include "wizard/wizard_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace wizard_test;
+using zut::ui::TZUTValidationLabel;
+
+namespace {
+
+std::string PagesLanguage() {
+  return kova_test::KovaLanguage() +
+         "[PageSetup]\r\nBrowse=Browse...\r\nCB1=Update\r\nW1=Will update\r\n"
+         "W3=Will overwrite\r\n"
+         "[PageIntegration]\r\nCB1=Desktop\r\n[PageUninstallParams]\r\nCB1=Backups\r\n";
+}
+
+class ProductPagesTest : public WizardFixture {
+protected:
+  void SetUp() override {
+    WizardFixture::SetUp();
+    ProductInfoClass = &ProductInfoKOVAClass;
+  }
+
+  // The setup page, the integration page and a last page, over the interactive setup.
+  std::unique_ptr<TWizardForm> Wizard(std::u16string_view commandLine = u"") {
+    CreateSetup(commandLine,
+                {{u"Install.xml", kova_test::KovaScript()}, {u"English.lng", PagesLanguage()}});
+    auto form = std::make_unique<TWizardForm>(*setup, [](TSetupPageList& pages) {
+      pages.AddPage(std::make_unique<TSetupPageSetup>());
+      pages.AddPage(std::make_unique<TSetupPageIntegration>());
+      pages.AddPage(std::make_unique<TSetupPageProbe>(u"Ready"));
+    });
+    form->SetMeasurer(canvas);
+    page = static_cast<TSetupPageSetup*>(form->Pages.Page(0));
+    integration = static_cast<TSetupPageIntegration*>(form->Pages.Page(1));
+    return form;
+  }
+
+  // The folder on the emulated machine (with "\").
+  std::u16string ProgramFiles() { return setup->Resources().ProgramFilesFolder(); }
+  std::u16string Folder(std::u16string_view name) { return u"C:\\Media\\" + std::u16string(name); }
+
+  static void Install(std::u16string_view folder, int32_t version, bool portable = false,
+                      std::u16string_view integration = {}) {
+    kova_test::WriteIni(std::u16string(folder) + u"KOVA.ini",
+                        u"[System]\r\nUserMode=" + std::u16string(portable ? u"0" : u"1") +
+                            u"\r\nVersion=" + zut::IntToStr(version) + u"\r\n" +
+                            std::u16string(integration));
+  }
+
+  // The user's click: the box changes, then its handler runs.
+  template <class Box> static void Click(Box* box, bool checked) {
+    box->SetChecked(checked);
+    box->onClick();
+  }
+
+  std::vector<std::u16string> WarningTexts() const {
+    std::vector<std::u16string> texts;
+    for (const TZUTValidationLabel* warning : page->Warnings)
+      texts.push_back(warning->Caption());
+    return texts;
+  }
+
+  TSetupPageSetup* page = nullptr;
+  TSetupPageIntegration* integration = nullptr;
+};
+
+using Texts = std::vector<std::u16string>;
+
+TEST_F(ProductPagesTest, SetupPageShowsTheCopyInTheDestination) {
+  struct Case {
+    const char* what;
+    int32_t version;
+    bool portable;
+    bool updateVisible, update, radiosEnabled, portableTicked;
+    Texts warnings;
+  } cases[] = {
+      {"nothing installed", 0, false, false, false, true, false, {}},
+      {"updatable copy", 5030, false, true, true, false, false, {u"Will update"}},
+      {"updatable portable copy", 3500, true, true, true, false, true, {u"Will update"}},
+      {"copy too new to update", 5400, false, false, false, true, false, {u"Will overwrite"}},
+      {"copy too old to update", 3499, false, false, false, true, false, {u"Will overwrite"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto form = Wizard();
+    const std::u16string folder = Folder(zut::IntToStr(c.version)) + u"\\";
+    if (c.version)
+      Install(folder, c.version, c.portable);
+    page->PathEdit->SetText(folder);
+    EXPECT_EQ(setup->DestPath(), folder);
+    EXPECT_EQ(page->CB1->Visible(), c.updateVisible);
+    EXPECT_EQ(page->CB1->Checked(), c.update);
+    EXPECT_EQ(page->CB4->Visible(), c.update);
+    EXPECT_TRUE(page->CB4->Checked());
+    EXPECT_EQ(page->CB3->Enabled(), c.radiosEnabled);
+    EXPECT_EQ(page->CB2->Enabled(), c.radiosEnabled);
+    EXPECT_EQ(page->CB3->Checked(), c.portableTicked);
+    EXPECT_EQ(page->CB2->Checked(), !c.portableTicked);
+    EXPECT_EQ(WarningTexts(), c.warnings);
+    EXPECT_EQ(integration->IsAvailable(), !c.update && !c.portableTicked);
+  }
+}
+
+TEST_F(ProductPagesTest, UntickingUpdateOffersAFreshInstallOverTheCopy) {
+  auto form = Wizard();
+  Install(Folder(u"KOVA\\"), 5030);
+  page->PathEdit->SetText(Folder(u"KOVA\\"));
+  ASSERT_TRUE(setup->HasFlag(sfUpdate));
+
+  Click(page->CB4, false);
+  EXPECT_TRUE(setup->HasFlag(sfNoBackup));
+  Click(page->CB4, true);
+  EXPECT_FALSE(setup->HasFlag(sfNoBackup));
+
+  Click(page->CB1, false);
+  EXPECT_FALSE(setup->HasFlag(sfUpdate));
+  EXPECT_TRUE(page->CB1->Visible()) << "the copy can still be updated";
+  EXPECT_FALSE(page->CB4->Visible());
+  EXPECT_TRUE(page->CB3->Enabled());
+  EXPECT_EQ(WarningTexts(), Texts{u"Will overwrite"});
+  EXPECT_TRUE(integration->IsAvailable());
+
+  Click(page->CB1, true);
+  EXPECT_TRUE(setup->HasFlag(sfUpdate));
+  EXPECT_EQ(WarningTexts(), Texts{u"Will update"});
+}
+
+TEST_F(ProductPagesTest, AnUpdateTakesTheInstalledCopysMode) {
+  // Portable chosen on the desktop, then the update of a normal copy is ticked: the update
+  // must not turn that copy portable.
+  auto form = Wizard();
+  Install(Folder(u"KOVA\\"), 5030, false);
+  page->PathEdit->SetText(Folder(u"KOVA\\"));
+  Click(page->CB1, false);
+  Click(page->CB3, true);
+  ASSERT_TRUE(setup->HasFlag(sfPortable));
+  Click(page->CB1, true);
+  EXPECT_TRUE(setup->HasFlag(sfUpdate));
+  EXPECT_FALSE(setup->HasFlag(sfPortable));
+  EXPECT_TRUE(page->CB2->Checked());
+}
+
+TEST_F(ProductPagesTest, PortableNeverGoesIntoProgramFiles) {
+  auto form = Wizard();
+  const std::u16string defaultPath = ProgramFiles() + u"KOVA\\";
+  const std::u16string portablePath = setup->ProductInfo().GetDefaultPortablePath();
+  ASSERT_EQ(setup->DestPath(), defaultPath);
+
+  Click(page->CB3, true);
+  EXPECT_EQ(setup->DestPath(), portablePath);
+  EXPECT_EQ(page->PathEdit->Text(), portablePath);
+  EXPECT_TRUE(setup->HasFlag(sfPortable));
+  EXPECT_TRUE(page->CB3->Checked());
+  EXPECT_FALSE(integration->IsAvailable());
+
+  Click(page->CB2, true);
+  EXPECT_EQ(setup->DestPath(), defaultPath);
+  EXPECT_FALSE(setup->HasFlag(sfPortable));
+  EXPECT_TRUE(integration->IsAvailable());
+
+  // Normal install elsewhere than the default portable path keeps the folder.
+  page->PathEdit->SetText(Folder(u"Player"));
+  Click(page->CB3, true);
+  Click(page->CB2, true);
+  EXPECT_EQ(setup->DestPath(), Folder(u"Player\\"));
+}
+
+TEST_F(ProductPagesTest, TypingFollowsThePathWithoutRewritingTheEdit) {
+  auto form = Wizard();
+  page->PathEdit->SetText(u"");
+  EXPECT_EQ(setup->DestPath(), u"");
+  EXPECT_FALSE(page->CanGoNext());
+  EXPECT_FALSE(form->bNext->Enabled());
+
+  page->PathEdit->SetText(u"C:\\Media\\Player");
+  EXPECT_EQ(setup->DestPath(), u"C:\\Media\\Player\\");
+  EXPECT_EQ(page->PathEdit->Text(), u"C:\\Media\\Player") << "the edit is the user's";
+  EXPECT_TRUE(form->bNext->Enabled());
+}
+
+TEST_F(ProductPagesTest, AFolderTheSetupRefusesIsNamedAndBlocksNext) {
+  auto form = Wizard();
+  page->PathEdit->SetText(u"C:\\Windows");
+  EXPECT_FALSE(page->CanGoNext());
+  EXPECT_FALSE(form->bNext->Enabled());
+  ASSERT_EQ(page->Warnings.size(), 1u);
+  EXPECT_EQ(page->Warnings[0]->Caption(), setup->DestPathError());
+
+  page->PathEdit->SetText(u"C:\\Media\\KOVA");
+  EXPECT_TRUE(page->Warnings.empty());
+  EXPECT_TRUE(form->bNext->Enabled());
+}
+
+TEST_F(ProductPagesTest, ABrowsedFolderGetsTheProductNameUnlessItIsNamedSo) {
+  struct Case {
+    std::u16string_view folder, destination;
+  } cases[] = {
+      {u"C:\\Media", u"C:\\Media\\KOVA"},
+      {u"C:\\Media\\", u"C:\\Media\\KOVA"},
+      {u"C:\\Media\\kova", u"C:\\Media\\kova\\"},
+      {u"C:\\Media\\KOVA\\", u"C:\\Media\\KOVA\\"},
+      {u"C:\\Media\\KOVA Player", u"C:\\Media\\KOVA Player\\KOVA"},
+      {u"D:\\", u"D:\\KOVA"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TSetupPageSetup::BrowsedDestination(c.folder, u"KOVA"), c.destination)
+        << platform::Utf16ToUtf8(c.folder);
+}
+
+TEST_F(ProductPagesTest, IntegrationPageWritesOnlyWhenClicked) {
+  auto form = Wizard();
+  integration->Prepare();
+  EXPECT_TRUE(integration->CB1->Checked());
+  EXPECT_TRUE(integration->CB5->Checked());
+  EXPECT_EQ(setup->Settings().ReadSectionText(u"Integration"), u"");
+
+  Click(integration->CB1, false);
+  EXPECT_FALSE(setup->Settings().ReadBool(u"Integration", u"ShortcutDesktop", true));
+  for (const char16_t* key :
+       {u"ShortcutStartMenu", u"AssociateWithFiles", u"IntegrateToWindows", u"RegisterContextMenu"})
+    EXPECT_TRUE(setup->Settings().ReadBool(u"Integration", key, false))
+        << platform::Utf16ToUtf8(key);
+
+  // Portable: every box starts unticked.
+  setup->Settings().EraseSection(u"Integration");
+  setup->SetDestPath(Folder(u"Portable"));
+  setup->SetFlag(sfPortable, true);
+  integration->Prepare();
+  EXPECT_FALSE(integration->CB2->Checked());
+  EXPECT_FALSE(integration->CB4->Checked());
+}
+
+TEST_F(ProductPagesTest, ANewDestinationBringsItsCopysIntegrationChoices) {
+  auto form = Wizard();
+  Install(Folder(u"Old\\"), 3000, false,
+          u"[Integration]\r\nShortcutDesktop=0\r\nAssociateWithFiles=0\r\n");
+  page->PathEdit->SetText(Folder(u"Fresh"));
+  Click(integration->CB2, false);
+  ASSERT_FALSE(setup->Settings().ReadBool(u"Integration", u"ShortcutStartMenu", true));
+
+  page->PathEdit->SetText(Folder(u"Old"));
+  integration->Prepare();
+  EXPECT_FALSE(integration->CB1->Checked());
+  EXPECT_TRUE(integration->CB2->Checked()) << "the earlier click belonged to another folder";
+  EXPECT_FALSE(integration->CB3->Checked());
+  EXPECT_FALSE(setup->Settings().ValueExists(u"Integration", u"ShortcutStartMenu"));
+}
+
+TEST_F(ProductPagesTest, UninstallOptionsStartClearAndStoreOnClick) {
+  CreateSetup(u"", {{u"Install.xml", kova_test::KovaScript()}, {u"English.lng", PagesLanguage()}});
+  auto form = std::make_unique<TWizardForm>(*setup, [](TSetupPageList& pages) {
+    pages.AddPage(std::make_unique<TSetupPageUninstallParams>());
+    pages.AddPage(std::make_unique<TSetupPageProbe>(u"Run"));
+  });
+  auto* options = static_cast<TSetupPageUninstallParams*>(form->Pages.Page(0));
+  EXPECT_EQ(options->CB1->Caption(), u"Backups");
+  EXPECT_FALSE(options->CB1->Checked());
+  EXPECT_FALSE(options->CB2->Checked());
+  EXPECT_EQ(setup->Settings().ReadSectionText(u"Common"), u"");
+
+  Click(options->CB2, true);
+  EXPECT_FALSE(setup->Settings().ReadBool(u"Common", u"RemoveBackups", true));
+  EXPECT_TRUE(setup->Settings().ReadBool(u"Common", u"RemoveContent", false));
+  options->Prepare();
+  EXPECT_TRUE(options->CB2->Checked());
+}
+
+} // namespace
