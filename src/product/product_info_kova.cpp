@@ -16,6 +16,7 @@
 #include "product/action_prepare.h"
 #include "product/action_shortcuts.h"
 #include "product/action_uninstall.h"
+#include "product/setup_page_addons.h"
 #include "wizard/setup_pages.h"
 
 const TSetupProductInfoClass ProductInfoKOVAClass = {
@@ -133,5 +134,7 @@ void TProductInfoKOVA::PopulatePages(const TSetupPageClassProc& proc) {
     return;
   proc({u"TSetupPageWelcome", CreatePage<TSetupPageWelcome>});
   proc({u"TSetupPageLicense", CreatePage<TSetupPageLicense>});
+  if (TSetupActionAddonsInstall::Applies())
+    proc({u"TSetupPageAddons", CreatePage<TSetupPageAddons>});
   proc({u"TSetupPageReadyToInstall", CreatePage<TSetupPageReadyToInstall>});
 }
