@@ -8,6 +8,7 @@
 // Threading: main thread only.
 #pragma once
 
+#include "ZUT/Base/localization.h"
 #include "platform/ui/window.h"
 #include "toolkit/controls/control.h"
 
@@ -135,6 +136,9 @@ protected:
   // Paints the client area before the controls; the form's default fills it with the
   // background colour of the current theme.
   virtual void PaintBackground(Canvas& canvas, const Rect& dirty);
+  // Every open form is told when the library's language file has changed (LangChanged), so
+  // that it re-reads its captions; the default has none of its own to read.
+  virtual void LanguageChanged() {}
 
 private:
   void PaintTree(Canvas& canvas, TZUTControl& control, const Rect& dirty);
@@ -170,6 +174,19 @@ private:
   Point lastMouse_;
   uint32_t deferTimer_ = 0;
   platform::ui::Color backgroundColor_ = platform::ui::ColorNone;
+  // Tells the form of a language change while the form lives.
+  class LanguageListener : public IZUTLanguageListener {
+  public:
+    explicit LanguageListener(TZUTForm& form);
+    ~LanguageListener() override;
+    void LanguageChanging() override {}
+    void LanguageChanged() override { form_.LanguageChanged(); }
+    void LanguageChangeComplete() override {}
+
+  private:
+    TZUTForm& form_;
+  };
+  LanguageListener languageListener_{*this};
 };
 
 // Delivers what the calling thread's queue holds now (repaints, input) and returns without
