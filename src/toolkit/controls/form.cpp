@@ -53,6 +53,7 @@ TZUTForm::TZUTForm(const TFormOptions& options)
   windowOptions.clientSize = options.clientSize;
   windowOptions.closeBox = options.closeBox;
   windowOptions.owner = options.owner;
+  windowOptions.topmost = options.topmost;
   windowOptions.popup = options.popup;
   windowOptions.screenPosition = options.screenPosition;
   windowOptions.centered = !options.popup;

@@ -26,6 +26,7 @@ struct TFormOptions {
   Size clientSize{640, 480}; // at 96 PPI
   bool closeBox = true;
   platform::WindowHandle owner = 0;
+  bool topmost = false;
   // A drop-down popup at a screen position (no caption, not activated).
   bool popup = false;
   Point screenPosition;

@@ -10,6 +10,9 @@ TFormOptions DialogOptions() {
   options.caption = u"Select Language";
   options.clientSize = {220, 75};
   options.closeBox = false;
+  // Nothing else of the setup is on the screen yet; the dialog must not hide behind other
+  // programs' windows.
+  options.topmost = true;
   return options;
 }
 

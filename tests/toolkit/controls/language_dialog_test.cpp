@@ -36,6 +36,7 @@ TEST_F(LanguageDialogTest, IsAFixedSmallDialogAtEveryPpi) {
     TZUTCustomLanguageDialog dialog;
     EXPECT_EQ(window_->Caption(), u"Select Language");
     EXPECT_FALSE(window_->CloseEnabled());
+    EXPECT_TRUE(window_->Topmost());
     const auto scale = [ppi](int v) { return platform::ui::ScaleByPpi(v, ppi); };
     EXPECT_EQ(window_->ClientSize(), (platform::ui::Size{scale(220), scale(75)}));
     // The list along the top inside 8 all round, OK along the bottom between 60 left and right.
