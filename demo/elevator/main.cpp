@@ -1,60 +1,8 @@
 // Elevator.exe of the demo product: the player's integration program, reduced to what a test
-// of the setup needs to see. Each run appends the switch text of its Windows command line
-// (everything after the program's path) to the REG_MULTI_SZ value
-// HKCU\Software\KOVA\ElevatorCalls, so that a test can check exactly which switches arrived
-// and in which order the calls came. It performs no integration of its own.
-#include "ZUT/Base/command_line.h"
-#include "ZUT/Base/strings.h"
-#include "platform/errors.h"
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/text.h"
-
-#include <cstdio>
-#include <string>
-#include <vector>
-
-using namespace platform;
-
-namespace {
-
-constexpr std::u16string_view CallsKey = u"Software\\KOVA";
-constexpr std::u16string_view CallsValue = u"ElevatorCalls";
-
-int Fail(const char* what, uint32_t error) {
-  std::fprintf(stderr, "Elevator.exe: %s: %s\n", what, Utf16ToUtf8(SysErrorMessage(error)).c_str());
-  return 1;
-}
-
-// The command line after the program's path. The setup starts this program by its full path
-// unquoted, which may contain blanks ("C:\Program Files\..."), so the path the system found is
-// taken off as a whole; a quoted or otherwise written path goes by the usual first token.
-std::u16string SwitchText() {
-  std::u16string line = GetCommandLine();
-  std::u16string self = GetModuleFileName();
-  if (!line.starts_with(u'"') && zut::StartsText(self, line))
-    return zut::Trim(std::u16string_view(line).substr(self.size()));
-  return GetCommandLineRest(line);
-}
-
-} // namespace
+// of the setup needs to see. Each run records the switch text of its command line in the
+// REG_MULTI_SZ value HKCU\Software\KOVA\ElevatorCalls. It performs no integration of its own.
+#include "call_recorder.h"
 
 int main() {
-  std::u16string switches = SwitchText();
-  RegKeyHolder key;
-  uint32_t error = RegCreateKeyEx(HKeyCurrentUser, CallsKey, KeyAllAccess, key.Ref());
-  if (error != ErrorSuccess)
-    return Fail("cannot open HKCU\\Software\\KOVA", error);
-  std::vector<std::u16string> calls;
-  RegValue stored;
-  if (RegReadValue(key.Get(), CallsValue, stored) == ErrorSuccess && stored.type == RegMultiSz)
-    calls = RegDataToMultiString(stored.data);
-  // An empty string would end the multi-string; a call without switches is kept visible.
-  calls.push_back(switches.empty() ? u"(none)" : switches);
-  std::vector<uint8_t> data = MultiStringToRegData(calls);
-  error = RegSetValueEx(key.Get(), CallsValue, RegMultiSz, data.data(),
-                        static_cast<uint32_t>(data.size()));
-  if (error != ErrorSuccess)
-    return Fail("cannot record the call", error);
-  return 0;
+  return RecordCall("Elevator.exe", u"ElevatorCalls");
 }

@@ -15,6 +15,7 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "toolkit/controls/form.h"
+#include "wizard/setup_language_dialog.h"
 #include "wizard/wizard_form.h"
 
 #include <exception>
@@ -138,6 +139,8 @@ int Run(const std::u16string& commandLineText, std::unique_ptr<TSetup>& setup) {
   // The first start's work is done once the copy runs; the copy reports the removal.
   if (setup->Mode() == smUninstall && !PrepareUninstall(*setup, commandLineText))
     return ExitSuccess;
+  // Every interactive run asks for its language first; unattended runs take the preselection.
+  TSetupResources::LanguageChooser = ChooseSetupLanguage;
   setup->Resources().InitializeLanguages();
   if (!setup->HasFlag(sfSilent))
     return RunWizard(*setup);

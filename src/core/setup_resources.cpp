@@ -255,7 +255,8 @@ std::vector<TSetupLanguageItem> TSetupResources::LanguageItems() const {
       continue;
     file.LoadFromStream(*stream);
     LangGetInfo(file, info);
-    TSetupLanguageItem item{info.Name, info.LangId, i};
+    TSetupLanguageItem item{info.Name, info.LangId, i, {}};
+    item.Icon.assign(info.Icon.Memory(), info.Icon.Memory() + info.Icon.Size());
     auto at = std::upper_bound(items.begin(), items.end(), item, [](const auto& a, const auto& b) {
       return zut::CompareTextLocale(a.Name, b.Name) < 0;
     });

@@ -51,7 +51,8 @@ class Thread;
 struct TSetupLanguageItem {
   std::u16string Name; // the file's display name ("File"/"Name")
   int32_t LangId = 0;
-  int Index = 0; // into LanguageFiles()
+  int Index = 0;             // into LanguageFiles()
+  std::vector<uint8_t> Icon; // the file's "File"/"Icon" as ICO bytes; empty for none
 };
 
 // Lets the user pick one of the items (in display order); returns the chosen item's Index,

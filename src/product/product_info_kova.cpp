@@ -17,6 +17,7 @@
 #include "product/action_shortcuts.h"
 #include "product/action_uninstall.h"
 #include "product/product_pages.h"
+#include "product/setup_page_addons.h"
 #include "wizard/setup_pages.h"
 
 const TSetupProductInfoClass ProductInfoKOVAClass = {
@@ -137,8 +138,8 @@ void TProductInfoKOVA::PopulatePages(const TSetupPageClassProc& proc) {
   proc({u"TSetupPageWelcome", CreatePage<TSetupPageWelcome>});
   proc({u"TSetupPageLicense", CreatePage<TSetupPageLicense>});
   proc({u"TSetupPageSetup", CreatePage<TSetupPageSetup>});
-  // The add-ons page goes here, offered under the same condition as the add-ons action
-  // (TSetupActionAddonsInstall::Applies).
+  if (TSetupActionAddonsInstall::Applies())
+    proc({u"TSetupPageAddons", CreatePage<TSetupPageAddons>});
   proc({u"TSetupPageIntegration", CreatePage<TSetupPageIntegration>});
   proc({u"TSetupPageReadyToInstall", CreatePage<TSetupPageReadyToInstall>});
 }

@@ -215,6 +215,14 @@ void TWizardForm::ApplyLanguage() {
   lbVerInfo->SetCaption(setup_.ProductInfo().GetVersionText());
 }
 
+void TWizardForm::LanguageChanged() {
+  ApplyLanguage();
+  for (int i = 0; i < Pages.Count(); ++i)
+    if (auto* page = dynamic_cast<TSetupPage*>(Pages.Page(i)))
+      page->Localize();
+  InvalidateAll();
+}
+
 bool TWizardForm::IsFullScreen(TSetupCustomPage* page) const {
   return dynamic_cast<TSetupPageFullScreen*>(page) != nullptr;
 }

@@ -88,6 +88,8 @@ public:
 
 protected:
   bool CloseQuery() override;
+  // Re-reads the wizard's and every page's captions and repaints.
+  void LanguageChanged() override;
   void PaintBackground(zut::ui::Canvas& canvas, const zut::ui::Rect& dirty) override;
 
 private:

@@ -280,6 +280,9 @@ class CurrentBuildTest(unittest.TestCase, DemoTreeChecks):
         self.assertEqual(re.findall(r"%.", values["CL"]), ["%s"])
         self.assertTrue((self.setup / values["P4"]).is_file())
         png_info((self.setup / values["I0"]).read_bytes())
+        # The page shows the picture on either theme's background: it carries its own alpha.
+        picture = (self.setup / values["I0"]).read_bytes()
+        self.assertEqual(picture[25], 6, "an RGBA picture")
 
     def test_package_names_do_not_collide(self):
         # The setup looks names up ignoring case, in the product package first.
@@ -336,6 +339,15 @@ class OtherBuildsTest(unittest.TestCase, DemoTreeChecks):
         self.assertEqual(len(files_under(self.build("--files", "10") / "product")),
                          len(files_under(self.build() / "product")))
 
+    def test_programs_given_replace_the_stand_ins(self):
+        program = self.tmp / "program"
+        program.write_bytes(b"MZ the program")
+        out = self.build("--elevator", str(program), "--addons-setup", str(program))
+        self.assertEqual((out / "product" / "Elevator.exe").read_bytes(), program.read_bytes())
+        addons = decode_text((out / "setup" / "addons.ini").read_bytes())
+        installer = re.search(r"^P4=(.*)$", addons, re.M).group(1).strip()
+        self.assertEqual((out / "setup" / installer).read_bytes(), program.read_bytes())
+
     def test_same_arguments_give_the_same_files(self):
         def digests(out):
             return {p: hashlib.sha256((out / p).read_bytes()).hexdigest() for p in files_under(out)}
@@ -347,7 +359,7 @@ class OtherBuildsTest(unittest.TestCase, DemoTreeChecks):
 
     def test_bad_arguments_fail_and_write_nothing(self):
         for args in (["--version", "5.3"], ["--size-mb", "0"], ["--elevator", "/nonexistent"],
-                     ["--files", "-1"]):
+                     ["--addons-setup", "/nonexistent"], ["--files", "-1"]):
             out = self.tmp / "bad"
             result = make_demo(out, *args)
             self.assertNotEqual(result.returncode, 0, args)

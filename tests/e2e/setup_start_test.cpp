@@ -81,8 +81,9 @@ protected:
     return exe;
   }
 
-  // Starts the demo setup in the background, waits for its wizard and closes it with the
-  // close box, answering the question with answer; returns the exit code and the boxes.
+  // Starts the demo setup in the background, takes the language dialog's choice, waits for its
+  // wizard and closes it with the close box, answering the question with answer; returns the exit
+  // code and the boxes.
   int CloseWizard(std::vector<std::string> args, const char* answer,
                   std::vector<host::MachineLogRecord>& boxes) {
     ::setenv("SETUP_HOST_ROOT", machine.Root().c_str(), 1);
@@ -93,6 +94,14 @@ protected:
     ToolOptions options;
     options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
     options.Timeout = std::chrono::seconds(40);
+    // Every interactive run first asks for its language.
+    ToolResult ask =
+        RunTool("setup-host",
+                {"ui", "wait", "--window", "TZUTCustomLanguageDialog", "--timeout", "30"}, options);
+    EXPECT_EQ(ask.ExitCode, 0) << ask.Err;
+    ToolResult ok = RunTool(
+        "setup-host", {"ui", "click", "bOk", "--window", "TZUTCustomLanguageDialog"}, options);
+    EXPECT_EQ(ok.ExitCode, 0) << ok.Err;
     ToolResult wait = RunTool(
         "setup-host", {"ui", "wait", "--window", "TWizardForm", "--timeout", "30"}, options);
     EXPECT_EQ(wait.ExitCode, 0) << wait.Err;

@@ -76,7 +76,7 @@ public:
         caption_(options.caption), client_{platform::ui::ScaleByPpi(options.clientSize.width, ppi),
                                            platform::ui::ScaleByPpi(options.clientSize.height,
                                                                     ppi)},
-        closeEnabled_(options.closeBox) {}
+        closeEnabled_(options.closeBox), topmost_(options.topmost) {}
 
   platform::WindowHandle Handle() const override { return 0; }
   int Ppi() const override { return ppi_; }
@@ -133,6 +133,7 @@ public:
     events_.OnDpiChanged(ppi);
   }
   bool CloseEnabled() const { return closeEnabled_; }
+  bool Topmost() const { return topmost_; }
   bool Enabled() const { return enabled_; }
 
   int invalidations = 0;
@@ -153,6 +154,7 @@ private:
   bool visible_ = false;
   bool enabled_ = true;
   bool closeEnabled_;
+  bool topmost_ = false;
 };
 
 } // namespace test_support

@@ -286,4 +286,24 @@ TEST_F(WizardFormTest, ClosingFromTheInstallPagesMessagePumpStopsTheRunThenClose
   }
   setup.reset();
   SetupThreadClass = registered;
+
+TEST_F(WizardFormTest, ALanguageChangeRecaptionsTheOpenWizardAndItsPages) {
+  auto form = Wizard({u"Welcome", u"Ready"}); // one page shown, one not yet
+  // Captions that no longer match the strings, as after a change of language.
+  form->bNext->SetCaption(u"stale");
+  for (TSetupPageProbe* probe : probes)
+    probe->Title = u"stale";
+
+  TMemoryStream language;
+  const std::string text = "[File]\r\nName=Other\r\n";
+  language.Write(text.data(), text.size());
+  language.SetPosition(0);
+  zut::LangFile().LoadFromStream(language);
+
+  EXPECT_EQ(form->bNext->Caption(), u"Next");
+  EXPECT_EQ(probes[0]->Title, u"Welcome");
+  EXPECT_EQ(probes[1]->Title, u"Ready");
+  form.reset();
+  language.SetPosition(0);
+  zut::LangFile().LoadFromStream(language); // no form left to tell
 }

@@ -46,6 +46,10 @@ private:
 // False with ErrorBadFormat (platform/errors.h) for data that is not a PNG the backend can read.
 // Host: libpng; Windows: WIC.
 bool DecodePng(std::span<const uint8_t> data, Image& image);
+// The image of an icon file (ICO) nearest to wanted: the smallest one at least that large, else
+// the largest. Entries may be 32-bit DIBs (alpha channel), 24-bit DIBs (AND mask for
+// transparency) or PNGs. False with ErrorBadFormat for anything else or damaged data.
+bool DecodeIcon(std::span<const uint8_t> data, Size wanted, Image& image);
 // An 8-bit RGBA PNG of the image (screenshots, tools). False with the last error on failure.
 bool EncodePng(const Image& image, std::vector<uint8_t>& png);
 

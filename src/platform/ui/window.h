@@ -63,6 +63,7 @@ struct WindowOptions {
   bool centered = true;      // on the work area (of the owner's monitor when owned)
   bool closeBox = true;      // the system menu's close item and the caption's close button
   WindowHandle owner = 0;    // owned windows stay above their owner (dialogs)
+  bool topmost = false;      // above every window that is not topmost itself
   // A popup (a drop-down list): no caption or border, not activated when shown (the keyboard
   // stays with the owner), placed at screenPosition.
   bool popup = false;

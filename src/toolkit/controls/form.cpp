@@ -37,6 +37,14 @@ ScopedWindowFactory::~ScopedWindowFactory() {
   CurrentFactory() = std::move(previous_);
 }
 
+TZUTForm::LanguageListener::LanguageListener(TZUTForm& form) : form_(form) {
+  zut::LangFile().AddListener(this);
+}
+
+TZUTForm::LanguageListener::~LanguageListener() {
+  zut::LangFile().RemoveListener(this);
+}
+
 TZUTForm::TZUTForm(const TFormOptions& options)
     : designClientSize_(options.clientSize), measurer_(&platform::ui::SystemTextMeasurer()) {
   platform::ui::WindowOptions windowOptions;
@@ -45,6 +53,7 @@ TZUTForm::TZUTForm(const TFormOptions& options)
   windowOptions.clientSize = options.clientSize;
   windowOptions.closeBox = options.closeBox;
   windowOptions.owner = options.owner;
+  windowOptions.topmost = options.topmost;
   windowOptions.popup = options.popup;
   windowOptions.screenPosition = options.screenPosition;
   windowOptions.centered = !options.popup;

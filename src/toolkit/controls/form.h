@@ -8,6 +8,7 @@
 // Threading: main thread only.
 #pragma once
 
+#include "ZUT/Base/localization.h"
 #include "platform/ui/window.h"
 #include "toolkit/controls/control.h"
 
@@ -26,6 +27,7 @@ struct TFormOptions {
   Size clientSize{640, 480}; // at 96 PPI
   bool closeBox = true;
   platform::WindowHandle owner = 0;
+  bool topmost = false;
   // A drop-down popup at a screen position (no caption, not activated).
   bool popup = false;
   Point screenPosition;
@@ -136,6 +138,9 @@ protected:
   // Paints the client area before the controls; the form's default fills it with the
   // background colour of the current theme.
   virtual void PaintBackground(Canvas& canvas, const Rect& dirty);
+  // Every open form is told when the library's language file has changed (LangChanged), so
+  // that it re-reads its captions; the default has none of its own to read.
+  virtual void LanguageChanged() {}
 
 private:
   void PaintTree(Canvas& canvas, TZUTControl& control, const Rect& dirty);
@@ -171,6 +176,19 @@ private:
   Point lastMouse_;
   uint32_t deferTimer_ = 0;
   platform::ui::Color backgroundColor_ = platform::ui::ColorNone;
+  // Tells the form of a language change while the form lives.
+  class LanguageListener : public IZUTLanguageListener {
+  public:
+    explicit LanguageListener(TZUTForm& form);
+    ~LanguageListener() override;
+    void LanguageChanging() override {}
+    void LanguageChanged() override { form_.LanguageChanged(); }
+    void LanguageChangeComplete() override {}
+
+  private:
+    TZUTForm& form_;
+  };
+  LanguageListener languageListener_{*this};
 };
 
 // The application's error display: what becomes of an exception raised while a message was

@@ -21,7 +21,8 @@
 // Missing features:
 //  [ ] Cursor shapes, mouse capture, the dark title bar and centring are kept or ignored: there
 //      is no screen to show them on.
-//  [ ] Owned windows are not kept above their owner (there is no z-order to keep headless).
+//  [ ] Owned windows are not kept above their owner, nor topmost windows above the others
+//      (there is no z-order to keep headless).
 //  [ ] Right-to-left text in the edit (caret positions assume left-to-right).
 #include "platform/errors.h"
 #include "platform/host/host_config.h"

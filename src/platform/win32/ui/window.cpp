@@ -109,6 +109,8 @@ public:
     // activation from its owner.
     DWORD style = popup_ ? (WS_POPUP | WS_BORDER | WS_CLIPCHILDREN) : WindowStyle;
     DWORD exStyle = popup_ ? (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST) : WindowExStyle;
+    if (options.topmost)
+      exStyle |= WS_EX_TOPMOST;
     HWND hwnd = ::CreateWindowExW(exStyle, className.c_str(), win32::Wide(options.caption).c_str(),
                                   style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                   owner, nullptr, module, this);
