@@ -161,11 +161,18 @@ protected:
   }
 
   // Starts the interactive setup and goes on to the setup page (accepting the licence).
+  // Every interactive run first asks for its language: the preselected one is taken.
+  void ConfirmLanguage() {
+    ui.WaitWindow("TZUTCustomLanguageDialog");
+    ui.Click("bOk", "TZUTCustomLanguageDialog");
+    ui.WaitWindow("TWizardForm");
+  }
+
   std::unique_ptr<ChildProcess> StartToSetupPage() {
     // The one box these runs may show is the question when the wizard is closed early.
     ::setenv("SETUP_HOST_ANSWERS", "OK", 1);
     auto setup = std::make_unique<ChildProcess>("KOVA-Setup.exe", std::vector<std::string>{});
-    ui.WaitWindow("TWizardForm");
+    ConfirmLanguage();
     ui.Click("bNext");
     ui.Click("L1");
     ui.Click("bNext");
@@ -300,7 +307,7 @@ TEST_P(UninstallOptionsRun, RemoveBackupsAndContentOnlyWhenTicked) {
   ASSERT_EQ(started.rfind("started ", 0), 0u) << started;
   const pid_t copy = std::stoi(started.substr(8));
 
-  ui.WaitWindow("TWizardForm");
+  ConfirmLanguage();
   EXPECT_FALSE(ui.Find("CB1").checked);
   EXPECT_FALSE(ui.Find("CB2").checked);
   if (remove) {

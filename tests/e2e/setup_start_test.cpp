@@ -81,6 +81,20 @@ protected:
     return exe;
   }
 
+  // Every interactive run first asks for its language: the preselected one is taken.
+  void ConfirmLanguage() {
+    ToolOptions options;
+    options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
+    options.Timeout = std::chrono::seconds(40);
+    ToolResult ask =
+        RunTool("setup-host",
+                {"ui", "wait", "--window", "TZUTCustomLanguageDialog", "--timeout", "30"}, options);
+    EXPECT_EQ(ask.ExitCode, 0) << ask.Err;
+    ToolResult ok = RunTool(
+        "setup-host", {"ui", "click", "bOk", "--window", "TZUTCustomLanguageDialog"}, options);
+    EXPECT_EQ(ok.ExitCode, 0) << ok.Err;
+  }
+
   // Starts the demo setup in the background, takes the language dialog's choice, waits for its
   // wizard and closes it with the close box, answering the question with answer; returns the exit
   // code and the boxes.
@@ -91,17 +105,10 @@ protected:
     // The same list again starts from its beginning only without the machine's position.
     fs::remove(fs::path(machine.Root()) / "run" / "answers");
     ChildProcess setup("KOVA-Setup.exe", args);
+    ConfirmLanguage();
     ToolOptions options;
     options.Env = {"SETUP_HOST_ROOT=" + machine.Root()};
     options.Timeout = std::chrono::seconds(40);
-    // Every interactive run first asks for its language.
-    ToolResult ask =
-        RunTool("setup-host",
-                {"ui", "wait", "--window", "TZUTCustomLanguageDialog", "--timeout", "30"}, options);
-    EXPECT_EQ(ask.ExitCode, 0) << ask.Err;
-    ToolResult ok = RunTool(
-        "setup-host", {"ui", "click", "bOk", "--window", "TZUTCustomLanguageDialog"}, options);
-    EXPECT_EQ(ok.ExitCode, 0) << ok.Err;
     ToolResult wait = RunTool(
         "setup-host", {"ui", "wait", "--window", "TWizardForm", "--timeout", "30"}, options);
     EXPECT_EQ(wait.ExitCode, 0) << wait.Err;
@@ -239,7 +246,14 @@ TEST_F(SetupStart, AMissingWizardPictureIsNamedInTheErrorBox) {
     fs::remove_all(fs::path(machine.Outside()) / "setup");
     std::string exe = BuildVariant([&](const fs::path& setup) { fs::remove(setup / picture); });
     fs::remove(fs::path(machine.Root()) / "messagebox.log");
-    ExpectOneErrorBox(Run(exe, {}),
+    auto run = StartInteractive(exe, "");
+    ConfirmLanguage();
+    ToolResult r = run.get();
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    std::vector<host::MachineLogRecord> boxes;
+    std::string error;
+    EXPECT_TRUE(host::ReadMachineLog(host::MachineLogKind::MessageBox, boxes, error)) << error;
+    ExpectOneErrorBox(boxes,
                       u"Cannot locate \"" + Utf8ToUtf16(picture) + u"\" file in setup archive");
   }
 }
@@ -261,6 +275,7 @@ TEST_F(SetupStart, ADamagedProductEndsAnInteractiveRunOnTheFailedFinishPage) {
   fs::permissions(exe, fs::perms::owner_all);
 
   auto run = StartInteractive(exe, "");
+  ConfirmLanguage();
   ToolResult wait = Ui({"wait", "--control", "bNext", "--timeout", "30"});
   EXPECT_EQ(wait.ExitCode, 0) << wait.Err;
   std::string dump;
@@ -289,6 +304,7 @@ TEST_F(SetupStart, AMissingLicenceFileIsShownOverTheWizardWhichGoesOn) {
       fs::remove(setup / name);
   });
   auto run = StartInteractive(exe, "OK,OK");
+  ConfirmLanguage();
   ToolResult wait = Ui({"wait", "--control", "bNext", "--timeout", "30"});
   EXPECT_EQ(wait.ExitCode, 0) << wait.Err;
   EXPECT_EQ(Ui({"click", "bNext"}).ExitCode, 0);

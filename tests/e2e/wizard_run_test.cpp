@@ -291,7 +291,8 @@ TEST(WizardScreens, EveryPageInBothThemesAtTwoResolutions) {
       files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     ASSERT_GE(files.size(), 4u);
-    EXPECT_EQ(files.front(), "01-welcome.png");
+    EXPECT_EQ(files.front(), "01-language.png");
+    EXPECT_EQ(files.at(1), "02-welcome.png");
     EXPECT_TRUE(files.back().ends_with("-finish.png")) << files.back();
     if (firstPages.empty())
       firstPages = files;
@@ -300,6 +301,8 @@ TEST(WizardScreens, EveryPageInBothThemesAtTwoResolutions) {
     const int width = 640 * c.dpi / 96, height = 480 * c.dpi / 96;
     for (const std::string& file : files) {
       SCOPED_TRACE(file);
+      if (file.ends_with("-language.png"))
+        continue; // the dialog before the wizard, with a size of its own
       const platform::ui::Image image = ReadPng(folder / file);
       ASSERT_EQ(image.Width(), width);
       ASSERT_EQ(image.Height(), height);

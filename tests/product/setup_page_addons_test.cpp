@@ -77,10 +77,11 @@ TEST_F(AddonsPageTest, IsOfferedOnlyToInteractiveRunsInRussian) {
     const std::vector<std::u16string> pages = ProductPages();
     const bool offered = std::find(pages.begin(), pages.end(), u"TSetupPageAddons") != pages.end();
     EXPECT_EQ(offered, c.offered);
-    if (offered) { // after the licence, before the summary
-      EXPECT_EQ(pages,
-                (std::vector<std::u16string>{u"TSetupPageWelcome", u"TSetupPageLicense",
-                                             u"TSetupPageAddons", u"TSetupPageReadyToInstall"}));
+    if (offered) { // after the destination, before the integration
+      EXPECT_EQ(pages, (std::vector<std::u16string>{u"TSetupPageWelcome", u"TSetupPageLicense",
+                                                    u"TSetupPageSetup", u"TSetupPageAddons",
+                                                    u"TSetupPageIntegration",
+                                                    u"TSetupPageReadyToInstall"}));
     }
   }
 }

@@ -286,6 +286,7 @@ TEST_F(WizardFormTest, ClosingFromTheInstallPagesMessagePumpStopsTheRunThenClose
   }
   setup.reset();
   SetupThreadClass = registered;
+}
 
 TEST_F(WizardFormTest, ALanguageChangeRecaptionsTheOpenWizardAndItsPages) {
   auto form = Wizard({u"Welcome", u"Ready"}); // one page shown, one not yet
