@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "support/child_process.h"
+#include "support/demo_product.h"
 #include "support/machine_logs.h"
 #include "support/temp_machine.h"
 #include "tools/run_tool.h"
@@ -25,24 +26,11 @@
 namespace fs = std::filesystem;
 using namespace platform;
 
+using test_support::Bin;
+using test_support::ProductRegistered;
+using test_support::Touch;
+
 namespace {
-
-std::string Bin(const std::string& name) {
-  const char* bin = std::getenv("KOVA_BIN_DIR");
-  return std::string(bin ? bin : ".") + "/" + name;
-}
-
-void Touch(const fs::path& file) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << "data";
-}
-
-bool Registered() {
-  RegKeyHolder key;
-  return RegOpenKeyEx(HKeyLocalMachine,
-                      u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVA",
-                      KeyRead | KeyWow64_32Key, key.Ref()) == ErrorSuccess;
-}
 
 // One line of `setup-host ui dump`.
 struct Control {
@@ -243,7 +231,7 @@ TEST_F(ProductPagesRun, PortableLeavesProgramFilesForTheDesktop) {
   ASSERT_TRUE(fs::exists(installed / "KOVA.ini"));
   EXPECT_FALSE(ReadBool(u"C:\\Users\\user\\Desktop\\KOVA\\KOVA.ini", u"System", u"UserMode", true));
   EXPECT_FALSE(fs::exists(drive / "Program Files (x86)/KOVA"));
-  EXPECT_FALSE(Registered());
+  EXPECT_FALSE(ProductRegistered());
   EXPECT_FALSE(fs::exists(desktopLink));
 }
 
@@ -281,7 +269,7 @@ TEST_F(ProductPagesRun, ABrowsedFolderAndTheIntegrationBoxesDecideTheInstall) {
   EXPECT_FALSE(fs::exists(drive / "Media/KOVA/KOVA/KOVA.exe"));
   EXPECT_FALSE(fs::exists(desktopLink));
   EXPECT_TRUE(fs::exists(startMenu)) << "the Start menu shortcut stays";
-  EXPECT_TRUE(Registered());
+  EXPECT_TRUE(ProductRegistered());
 }
 
 class UninstallOptionsRun : public ProductPagesRun, public ::testing::WithParamInterface<bool> {};

@@ -5,6 +5,7 @@
 #include "platform/host/machine_log.h"
 #include "platform/text.h"
 #include "support/child_process.h"
+#include "support/demo_product.h"
 #include "support/temp_machine.h"
 #include "tools/run_tool.h"
 
@@ -20,6 +21,8 @@
 namespace fs = std::filesystem;
 using namespace platform;
 
+using test_support::Bin;
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -33,11 +36,6 @@ constexpr bool SanitizerBuild = false;
 #else
 constexpr bool SanitizerBuild = false;
 #endif
-
-std::string Bin(const std::string& name) {
-  const char* bin = std::getenv("KOVA_BIN_DIR");
-  return std::string(bin ? bin : ".") + "/" + name;
-}
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

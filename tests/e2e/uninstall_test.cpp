@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "support/child_process.h"
+#include "support/demo_product.h"
 #include "support/elevator_calls.h"
 #include "support/machine_logs.h"
 #include "support/temp_machine.h"
@@ -34,24 +35,11 @@ using test_support::ElevatorCalls;
 namespace fs = std::filesystem;
 using namespace platform;
 
+using test_support::Bin;
+using test_support::ProductRegistered;
+using test_support::Touch;
+
 namespace {
-
-std::string Bin(const std::string& name) {
-  const char* bin = std::getenv("KOVA_BIN_DIR");
-  return std::string(bin ? bin : ".") + "/" + name;
-}
-
-void Touch(const fs::path& file) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << "data";
-}
-
-bool Registered() {
-  RegKeyHolder key;
-  return RegOpenKeyEx(HKeyLocalMachine,
-                      u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVA",
-                      KeyRead | KeyWow64_32Key, key.Ref()) == ErrorSuccess;
-}
 
 std::vector<std::u16string> PendingDeletions() {
   std::vector<host::PendingOperation> operations;
@@ -104,7 +92,7 @@ protected:
   void Install() {
     Run(Bin("KOVA-Setup.exe"), R"(KOVA-Setup.exe /AUTO="C:\KOVA Test\" /SILENT)");
     ASSERT_TRUE(fs::exists(folder / "Uninstall.exe"));
-    ASSERT_TRUE(Registered());
+    ASSERT_TRUE(ProductRegistered());
     ASSERT_TRUE(fs::exists(desktopLink));
     ASSERT_TRUE(fs::exists(startMenu));
     Touch(folder / "!Backup/KOVA 2026-12-01.zip");
@@ -163,7 +151,7 @@ TEST_F(UninstallRun, RemovesTheProductFromATemporaryCopy) {
   std::vector<std::u16string> calls = ElevatorCalls();
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), u"/REG=U");
-  EXPECT_FALSE(Registered());
+  EXPECT_FALSE(ProductRegistered());
   EXPECT_FALSE(fs::exists(desktopLink));
   EXPECT_FALSE(fs::exists(startMenu));
   // Every recorded file, the empty folders and the backups (an automatic run). The installed
@@ -194,7 +182,7 @@ TEST_F(UninstallRun, LinksPlantedInTheTemporaryFolderAreNeverWrittenThrough) {
   fs::create_symlink(documents / "budget.xls", temp / "Uninstall.exe");
   Uninstall();
   EXPECT_TRUE(MachineLog(host::MachineLogKind::MessageBox).empty());
-  EXPECT_FALSE(Registered());
+  EXPECT_FALSE(ProductRegistered());
   EXPECT_EQ(Left(folder), std::vector<std::string>{"KOVA.ini"});
   Reboot();
   for (const char* name : {"thesis.doc", "budget.xls"}) {
@@ -227,7 +215,7 @@ TEST_F(UninstallRun, FoldersNamedLikeEscapesAreRecordedAsTheyAre) {
     UninstallFrom(installed, c.windowsFolder);
     EXPECT_TRUE(MachineLog(host::MachineLogKind::MessageBox).empty());
     EXPECT_EQ(Left(installed), std::vector<std::string>{"KOVA.ini"});
-    EXPECT_FALSE(Registered());
+    EXPECT_FALSE(ProductRegistered());
   }
 }
 
@@ -250,11 +238,11 @@ TEST_F(UninstallRun, FilesBeyondTheLengthLimitInstallAndGoAgain) {
   EXPECT_TRUE(fs::exists(deep / "Icons/Formats/AIFF.ico"));
   EXPECT_TRUE(fs::exists(deep / "KOVA.ini"));
   ASSERT_TRUE(fs::exists(deep / "Uninstall.dat"));
-  ASSERT_TRUE(Registered());
+  ASSERT_TRUE(ProductRegistered());
 
   UninstallFrom(deep, windowsFolder, "/AUTO /SILENT");
   EXPECT_TRUE(MachineLog(host::MachineLogKind::MessageBox).empty());
-  EXPECT_FALSE(Registered());
+  EXPECT_FALSE(ProductRegistered());
   std::vector<std::string> left;
   for (const auto& entry : fs::recursive_directory_iterator(deep))
     left.push_back(fs::relative(entry.path(), deep).string());
@@ -377,7 +365,7 @@ TEST_F(UninstallRun, ADamagedOrMissingRecordStopsBeforeAnythingIsDeleted) {
     EXPECT_EQ(boxes[0].fields[3], u"Error");
     EXPECT_TRUE(fs::exists(folder / "KOVA.exe"));
     EXPECT_TRUE(fs::exists(folder / "Uninstall.exe"));
-    EXPECT_TRUE(Registered());
+    EXPECT_TRUE(ProductRegistered());
     for (const std::u16string& call : ElevatorCalls())
       EXPECT_EQ(call.find(u"/REG=U"), std::u16string::npos);
     EXPECT_TRUE(CopyFolders().empty());

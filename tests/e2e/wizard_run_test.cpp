@@ -9,6 +9,7 @@
 #include "platform/ui/color.h"
 #include "platform/ui/image.h"
 #include "support/child_process.h"
+#include "support/demo_product.h"
 #include "support/elevator_calls.h"
 #include "support/machine_logs.h"
 #include "support/temp_machine.h"
@@ -33,17 +34,9 @@ using test_support::MachineLog;
 using test_support::UiControl;
 using test_support::WizardUi;
 
-namespace {
+using test_support::ProductRegistered;
 
-bool Registered() {
-  platform::HKey key;
-  if (platform::RegOpenKeyEx(platform::HKeyLocalMachine,
-                             u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVA",
-                             platform::KeyRead | platform::KeyWow64_32Key, key) != 0)
-    return false;
-  platform::RegCloseKey(key);
-  return true;
-}
+namespace {
 
 // Whether any record of the log names the text in one of its fields.
 bool Mentions(const std::vector<MachineLogRecord>& records, std::u16string_view text) {
@@ -131,7 +124,7 @@ TEST_F(WizardRunUnderUac, AnInstallStartsOnlyTheTickedProgramAsTheUser) {
 
   const fs::path installed = DriveC() / "Program Files (x86)/KOVA";
   EXPECT_TRUE(fs::exists(installed / "Uninstall.exe"));
-  EXPECT_TRUE(Registered());
+  EXPECT_TRUE(ProductRegistered());
   EXPECT_TRUE(MachineLog(MachineLogKind::MessageBox).empty());
   const std::vector<MachineLogRecord> processes = MachineLog(MachineLogKind::Process);
   const auto relaunch = std::find_if(processes.begin(), processes.end(), [](const auto& record) {
@@ -179,7 +172,7 @@ TEST_F(WizardRun, AnInstallClosedOnTheProgressPageStopsAndLeavesNoRecord) {
   // Nothing launched: neither the integration nor a program of the finish page.
   EXPECT_TRUE(MachineLog(MachineLogKind::Process).empty());
   EXPECT_TRUE(MachineLog(MachineLogKind::Shell).empty());
-  EXPECT_FALSE(Registered());
+  EXPECT_FALSE(ProductRegistered());
   EXPECT_FALSE(fs::exists(DriveC() / "Program Files (x86)/KOVA/Uninstall.dat"));
   EXPECT_FALSE(fs::exists(DriveC() / "Program Files (x86)/KOVA/Uninstall.exe"));
 }
@@ -220,7 +213,7 @@ TEST_F(WizardRun, AFailedAutomaticRunStopsOnTheFinishPageWithItsErrors) {
   EXPECT_EQ(setup.Wait(), 1);
   // The finish page showed the errors: no box repeats them.
   EXPECT_TRUE(MachineLog(MachineLogKind::MessageBox).empty());
-  EXPECT_FALSE(Registered());
+  EXPECT_FALSE(ProductRegistered());
 }
 
 // The installed uninstaller started without switches: its copy in the temporary folder shows
@@ -230,7 +223,7 @@ TEST_F(WizardRun, TheUninstallerRemovesTheProductThroughItsWizard) {
   options.Env = {"SETUP_HOST_CMDLINE=KOVA-Setup.exe /AUTO=C:\\KOVA\\ /SILENT"};
   options.Timeout = std::chrono::seconds(120);
   ASSERT_EQ(RunTool("KOVA-Setup.exe", {}, options).ExitCode, 0);
-  ASSERT_TRUE(Registered());
+  ASSERT_TRUE(ProductRegistered());
   const fs::path installed = DriveC() / "KOVA";
 
   // Not RunTool: the copy it starts would keep the captured outputs open while it runs.
@@ -242,7 +235,7 @@ TEST_F(WizardRun, TheUninstallerRemovesTheProductThroughItsWizard) {
   ASSERT_GE(pages.size(), 2u) << walk.Out;
   EXPECT_EQ(pages[pages.size() - 2], "PageUninstall");
   EXPECT_EQ(pages.back(), "PageUninstallFinish");
-  EXPECT_FALSE(Registered());
+  EXPECT_FALSE(ProductRegistered());
   EXPECT_FALSE(fs::exists(installed / "KOVA.exe"));
   EXPECT_FALSE(fs::exists(installed / "Uninstall.dat"));
   EXPECT_TRUE(MachineLog(MachineLogKind::MessageBox).empty());
