@@ -29,8 +29,10 @@ void TSetupPageSetup::CreateControls() {
   warningArea_ = &Add<zut::ui::TZUTControl>();
   warningArea_->SetMargins({40, 20, 40, 20});
   warningArea_->SetAlign(zut::ui::TAlign::alClient);
-  CreateHeaderLabel(40, 30, 540, 20, u"LB1");
+  zut::ui::TZUTLabel& folderHeading = CreateHeaderLabel(40, 30, 540, 20, u"LB1");
   PathEdit = &CreateControl<zut::ui::TZUTEdit>(60, 70, 540, 21, u"PathEdit");
+  // The heading's access key takes the keyboard to the folder it names.
+  folderHeading.SetFocusControl(PathEdit);
   zut::ui::TZUTEditButton& browse = PathEdit->AddButton(GetString(u"Browse"));
   browse.SetBounds(0, 0, 100, 0);
   PathEdit->onButtonClick = [this](int) { Browse(); };

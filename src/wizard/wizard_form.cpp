@@ -239,6 +239,14 @@ void TWizardForm::SetActivePage(TSetupCustomPage* page) {
     // raises to the error display and leaves the user on the page they were on.
     page->Prepare();
   }
+  // A focus inside the page that goes leaves with it: the form then has no active control
+  // and Next takes the keyboard below, not whichever control happens to follow the lost one
+  // (Back, where Enter would lead the user backwards).
+  for (zut::ui::TZUTControl* c = FocusedControl(); ActivePage && c; c = c->Parent())
+    if (c == ActivePage) {
+      FocusControl(nullptr);
+      break;
+    }
   if (ActivePage)
     ActivePage->SetVisible(false);
   ActivePage = page;

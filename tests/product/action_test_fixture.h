@@ -27,8 +27,8 @@ inline std::string EnglishStrings() {
   return "[File]\r\nName=English\r\nLangId=1033\r\nFamily=EN\r\n"
          "[Common]\r\nA2=Creating shortcuts\r\nA8=Closing programs\r\nE4=Cancelled\r\n"
          "[PageIntegration]\r\nLB1=Shortcuts\r\nCB1=On the desktop\r\nCB2=In the Start menu\r\n"
-         "LB2=Integration\r\nCB3=Associate files\r\nCB4=Integrate into Windows\r\n"
-         "CB5=Context menu\r\n"
+         "LB2=&Integration\r\nCB3=Associate &files\r\nCB4=Integrate into &Windows\r\n"
+         "CB5=Context &menu\r\n"
          "[PageAddons]\r\nTitle=Add-ons\r\nCB1=Viewer\r\nCB2=Extensions\r\nCB3=Partner links\r\n";
 }
 

@@ -4,8 +4,14 @@
 #include "ZUT/Base/ini_file.h"
 #include "product/kova_fixture.h"
 #include "product/product_pages.h"
+#include "wizard/setup_pages.h"
 #include "wizard/wizard_fixture.h"
 
+#ifdef _WIN32
+#include "platform/win32/win_support.h"
+#endif
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace wizard_test;
@@ -273,3 +279,111 @@ TEST_F(ProductPagesTest, UninstallOptionsStartClearAndStoreOnClick) {
 }
 
 } // namespace
+
+#ifdef _WIN32
+// What a screen reader finds on Windows: the wizard's window read through MSAA on the welcome
+// and the integration page, every visible control with its name, role and state as the form
+// describes it, and a box ticked off by its default action.
+namespace {
+
+struct ReleasedAccessible {
+  void operator()(IAccessible* p) const { p->Release(); }
+};
+
+VARIANT ChildId(LONG id) {
+  VARIANT v;
+  ::VariantInit(&v);
+  v.vt = VT_I4;
+  v.lVal = id;
+  return v;
+}
+
+// Each visible control against its MSAA child: the name, checked, focused and unavailable
+// states; returns the children's names.
+std::vector<std::u16string> ReadTree(IAccessible& client, zut::ui::TZUTForm& form) {
+  std::vector<platform::ui::AccessibleNode> visible;
+  for (auto& node : form.DescribeControls())
+    if (node.visible)
+      visible.push_back(node);
+  LONG count = 0;
+  EXPECT_EQ(client.get_accChildCount(&count), S_OK);
+  EXPECT_EQ(size_t(count), visible.size());
+  std::vector<std::u16string> names;
+  for (LONG id = 1; id <= count && size_t(id) <= visible.size(); ++id) {
+    const platform::ui::AccessibleNode& node = visible[size_t(id - 1)];
+    BSTR name = nullptr;
+    client.get_accName(ChildId(id), &name);
+    std::u16string text = name ? reinterpret_cast<const char16_t*>(name) : u"";
+    ::SysFreeString(name);
+    if (node.role != platform::ui::AccessibleRole::Edit &&
+        node.role != platform::ui::AccessibleRole::Document) {
+      EXPECT_EQ(text, node.text) << platform::Utf16ToUtf8(node.name);
+    }
+    VARIANT state;
+    EXPECT_EQ(client.get_accState(ChildId(id), &state), S_OK);
+    EXPECT_EQ((state.lVal & STATE_SYSTEM_CHECKED) != 0,
+              node.checked == platform::ui::CheckState::Checked)
+        << platform::Utf16ToUtf8(node.name);
+    EXPECT_EQ((state.lVal & STATE_SYSTEM_FOCUSED) != 0, node.focused)
+        << platform::Utf16ToUtf8(node.name);
+    EXPECT_EQ((state.lVal & STATE_SYSTEM_UNAVAILABLE) != 0, !node.enabled)
+        << platform::Utf16ToUtf8(node.name);
+    names.push_back(node.name);
+  }
+  return names;
+}
+
+} // namespace
+
+TEST_F(ProductPagesTest, AScreenReaderReadsTheWelcomeAndIntegrationPages) {
+  zut::ui::ScopedWindowFactory realWindows(
+      [](const platform::ui::WindowOptions& options, platform::ui::WindowEvents& events) {
+        return platform::ui::Window::Create(options, events);
+      });
+  ::CoInitialize(nullptr);
+  CreateSetup(u"", {{u"Install.xml", kova_test::KovaScript()},
+                    {u"English.lng", PagesLanguage()},
+                    {u"wizard_light.png", Png(0xFF204060)},
+                    {u"wizard_dark.png", Png(0xFF604020)}});
+  auto form = std::make_unique<TWizardForm>(*setup, [](TSetupPageList& pages) {
+    pages.AddPage(std::make_unique<TSetupPageWelcome>());
+    pages.AddPage(std::make_unique<TSetupPageIntegration>());
+    pages.AddPage(std::make_unique<TSetupPageProbe>(u"Ready"));
+  });
+  form->Show();
+  HWND hwnd = reinterpret_cast<HWND>(form->Window().Handle());
+  IAccessible* object = nullptr;
+  ASSERT_EQ(::AccessibleObjectFromWindow(hwnd, DWORD(OBJID_CLIENT), IID_IAccessible,
+                                         reinterpret_cast<void**>(&object)),
+            S_OK);
+  std::unique_ptr<IAccessible, ReleasedAccessible> client(object);
+
+  std::vector<std::u16string> welcome = ReadTree(*client, *form);
+  EXPECT_NE(std::find(welcome.begin(), welcome.end(), u"bNext"), welcome.end());
+  VARIANT focus;
+  ASSERT_EQ(client->get_accFocus(&focus), S_OK);
+  ASSERT_EQ(focus.vt, VT_I4);
+  EXPECT_EQ(welcome.at(size_t(focus.lVal - 1)), u"bNext") << "Next has the focus";
+
+  auto* integrationPage = static_cast<TSetupPageIntegration*>(form->Pages.Page(1));
+  form->SetActivePage(integrationPage);
+  std::vector<std::u16string> boxes = ReadTree(*client, *form);
+  for (const char16_t* box : {u"CB1", u"CB2", u"CB3", u"CB4", u"CB5"})
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), box), boxes.end())
+        << platform::Utf16ToUtf8(box);
+
+  const LONG desktop = LONG(std::find(boxes.begin(), boxes.end(), u"CB1") - boxes.begin()) + 1;
+  ASSERT_TRUE(integrationPage->CB1->Checked());
+  ASSERT_EQ(client->accDoDefaultAction(ChildId(desktop)), S_OK);
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    ::DispatchMessageW(&message);
+  EXPECT_FALSE(integrationPage->CB1->Checked());
+  EXPECT_FALSE(setup->Settings().ReadBool(u"Integration", u"ShortcutDesktop", true));
+  ReadTree(*client, *form);
+
+  client.reset();
+  form.reset();
+  ::CoUninitialize();
+}
+#endif

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 
 using namespace wizard_test;
@@ -161,6 +162,48 @@ TEST_F(WizardFormTest, ProgressBandGeometryAt96And144Ppi) {
     EXPECT_NE(std::find(accent.begin(), accent.end(),
                         Rect{0, bar.top, 2 * segment + segment / 2, bar.bottom}),
               accent.end());
+  }
+}
+
+// A PPI change while the wizard is open (a move to another monitor) lays it out exactly as a
+// wizard opened at that PPI: header, band, bar, footer, the page and the buttons, and back.
+TEST_F(WizardFormTest, APpiChangeWhileOpenLaysOutAsIfOpenedAtTheNewPpi) {
+  struct Layout {
+    Rect header, band, bar, footer, page, next;
+    int segment;
+    bool operator==(const Layout&) const = default;
+  };
+  auto layout = [](TWizardForm& form) {
+    return Layout{form.ViewInfo->HeaderBounds(),      form.ProgressViewInfo->Bounds,
+                  form.ProgressViewInfo->BarBounds,   form.ViewInfo->FooterBounds(),
+                  form.ActivePage->ScreenBounds(),    form.bNext->ScreenBounds(),
+                  form.ProgressViewInfo->SegmentWidth};
+  };
+  const std::vector<std::u16string> titles = {u"One", u"Two", u"Three", u"Four", u"Five"};
+  std::map<int, Layout> opened;
+  for (int ppi : {96, 144}) {
+    setup.reset();
+    auto form = Wizard(titles, nullptr, ppi);
+    form->bNextClick();
+    opened[ppi] = layout(*form);
+  }
+  ASSERT_NE(opened[96].header, opened[144].header);
+
+  setup.reset();
+  auto form = Wizard(titles, nullptr, 96);
+  form->bNextClick();
+  for (int ppi : {144, 96}) {
+    SCOPED_TRACE(ppi);
+    window_->ChangePpi(ppi, {640, 480});
+    EXPECT_EQ(form->FormPpi(), ppi);
+    const Layout now = layout(*form);
+    EXPECT_EQ(now.header, opened[ppi].header);
+    EXPECT_EQ(now.band, opened[ppi].band);
+    EXPECT_EQ(now.bar, opened[ppi].bar);
+    EXPECT_EQ(now.footer, opened[ppi].footer);
+    EXPECT_EQ(now.page, opened[ppi].page);
+    EXPECT_EQ(now.next, opened[ppi].next);
+    EXPECT_EQ(now.segment, opened[ppi].segment);
   }
 }
 

@@ -27,6 +27,7 @@
 #include <exception>
 #include <lmcons.h>
 #include <objbase.h>
+#include <oleacc.h>
 #include <richedit.h>
 #include <shellapi.h>
 #include <shlobj.h>

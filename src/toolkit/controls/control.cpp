@@ -9,30 +9,7 @@ namespace zut::ui {
 
 namespace {
 std::atomic<uint64_t> nextSerial{1};
-
-char16_t UpperAscii(char16_t c) {
-  return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-}
 } // namespace
-
-AccessKeyText ParseAccessKey(std::u16string_view caption) {
-  AccessKeyText out;
-  out.text.reserve(caption.size());
-  for (size_t i = 0; i < caption.size(); ++i) {
-    char16_t c = caption[i];
-    if (c == u'&' && i + 1 < caption.size()) {
-      ++i;
-      if (caption[i] != u'&' && out.key == 0) {
-        out.key = UpperAscii(caption[i]);
-        out.keyIndex = int(out.text.size());
-      }
-      out.text.push_back(caption[i]);
-      continue;
-    }
-    out.text.push_back(c);
-  }
-  return out;
-}
 
 TZUTControl::TZUTControl() : serial_(nextSerial++) {}
 

@@ -9,6 +9,7 @@
 // Threading: controls live on the thread of their form (the main thread).
 #pragma once
 
+#include "ZUT/Base/access_key.h"
 #include "platform/ui/accessibility.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/input.h"
@@ -21,6 +22,9 @@
 #include <vector>
 
 namespace zut::ui {
+
+using zut::AccessKeyText;
+using zut::ParseAccessKey;
 
 using platform::ui::Canvas;
 using platform::ui::Point;
@@ -37,14 +41,6 @@ struct TMargins {
   int left = 0, top = 0, right = 0, bottom = 0;
   friend bool operator==(const TMargins&, const TMargins&) = default;
 };
-
-// A caption's "&" marks the next character as the access key ("&&" is a literal "&").
-struct AccessKeyText {
-  std::u16string text; // without the markers
-  char16_t key = 0;    // upper case, 0 for none
-  int keyIndex = -1;   // position in text of the underlined character
-};
-AccessKeyText ParseAccessKey(std::u16string_view caption);
 
 class TZUTControl {
 public:

@@ -20,17 +20,25 @@
 //   [x] activation (WM_ACTIVATE)
 //   [x] canvas, fonts and measurement (GDI, "Segoe UI" with a fallback face), PNG (WIC), native
 //       edit (EDIT) and rich viewer (RICHEDIT50W): see their files
+//   [x] MSAA: WM_GETOBJECT for OBJID_CLIENT answers with the form's controls as the simple
+//       children of one IAccessible (accessible_client.cpp); their default action is a click;
+//       focus moves and state changes are announced with NotifyWinEvent
 // Missing features:
-//   [ ] UI Automation / MSAA provider for DescribeControls (the accessible data is there; no
-//       provider serves it yet)
+//   [ ] a native UI Automation provider (UiaRootObjectId); UI Automation clients read the
+//       controls through the system's MSAA proxy
 //   [ ] horizontal wheel (WM_MOUSEHWHEEL), touch and pen input
 #include "platform/ui/window.h"
 
 #include "platform/errors.h"
+#include "platform/ui/input_driver.h"
+#include "platform/win32/ui/accessible_client.h"
 #include "platform/win32/ui/bitmap_canvas.h"
 #include "platform/win32/ui/key_events.h"
 #include "platform/win32/ui/native_controls.h"
 #include "platform/win32/win_support.h"
+
+#include <algorithm>
+#include <deque>
 
 namespace platform::ui {
 namespace {
@@ -86,7 +94,10 @@ Point PointFromLParam(LPARAM lParam) {
   return {int(short(LOWORD(lParam))), int(short(HIWORD(lParam)))};
 }
 
-class Win32Window final : public Window {
+// Runs an accessible client's default action once the client's call has returned.
+constexpr UINT WmDefaultAction = WM_APP + 0x41;
+
+class Win32Window final : public Window, private win32::AccessibleSource {
 public:
   Win32Window(const WindowOptions& options, WindowEvents& events)
       : events_(events), closeEnabled_(options.closeBox), popup_(options.popup) {}
@@ -262,6 +273,7 @@ private:
     if (message == WM_NCDESTROY) {
       ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       self->hwnd_ = nullptr;
+      self->accessible_.reset();
       if (!self->inDestructor_)
         self->Notify([&] { self->events_.OnDestroyed(); });
       return ::DefWindowProcW(hwnd, message, wParam, lParam);
@@ -341,13 +353,28 @@ private:
       }
       events_.OnActivate(LOWORD(wParam) != WA_INACTIVE);
       return true;
+    case WM_GETOBJECT:
+      // The object id is a DWORD even where LPARAM is wider.
+      if (LONG(DWORD(lParam)) != OBJID_CLIENT)
+        return false;
+      if (!accessible_)
+        accessible_ = std::make_unique<win32::AccessibleClient>(
+            hwnd_, static_cast<win32::AccessibleSource&>(*this));
+      result = accessible_->Answer(wParam);
+      AnnounceChanges(); // from now on a client listens
+      return true;
+    case WmDefaultAction:
+      RunDefaultAction();
+      return true;
     case WM_KEYDOWN:
     case WM_KEYUP:
       events_.OnKey(win32::KeyEventFromMessage(message, wParam, lParam));
+      AnnounceChanges();
       return true;
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
       events_.OnKey(win32::KeyEventFromMessage(message, wParam, lParam));
+      AnnounceChanges();
       // Alt+F4 closes and Alt+Space opens the system menu; other Alt keys are the form's access
       // keys and never enter the menu mode.
       return wParam != VK_F4 && wParam != VK_SPACE;
@@ -429,6 +456,72 @@ private:
     event.position = position;
     event.modifiers = MouseModifiers(keys);
     events_.OnMouse(event);
+    if (kind != MouseEvent::Kind::Move)
+      AnnounceChanges();
+  }
+
+  // --- Accessibility --------------------------------------------------------------------------
+
+  std::vector<AccessibleNode> AccessibleNodes() override { return events_.DescribeControls(); }
+
+  void PostDefaultAction(const std::u16string& name) override {
+    pendingActions_.push_back(name);
+    ::PostMessageW(hwnd_, WmDefaultAction, 0, 0);
+  }
+
+  // The default action is what a person's click does, through the same input dispatch.
+  void RunDefaultAction() {
+    if (pendingActions_.empty())
+      return;
+    const std::u16string name = std::move(pendingActions_.front());
+    pendingActions_.pop_front();
+    if (!::IsWindowEnabled(hwnd_))
+      return; // a modal dialog of the form is up: the form takes no input
+    class Sink : public InputSink {
+    public:
+      explicit Sink(Win32Window& window) : window_(window) {}
+      std::vector<AccessibleNode> Describe() override { return window_.events_.DescribeControls(); }
+      void SendMouse(const MouseEvent& event) override { window_.events_.OnMouse(event); }
+      void SendKey(const KeyEvent& event) override { window_.events_.OnKey(event); }
+      void SendChar(char16_t c) override { window_.events_.OnChar(c); }
+
+    private:
+      Win32Window& window_;
+    } sink(*this);
+    InputDriver driver(sink);
+    // A control gone or disabled since the request is left alone, as a click on it would be.
+    (void)driver.Click(name);
+    AnnounceChanges();
+  }
+
+  // Tells listening clients (once one has asked for the object) which control took the focus
+  // and which changed its state, by their child ids, as the system's own controls do.
+  void AnnounceChanges() {
+    if (!accessible_ || !hwnd_)
+      return;
+    std::vector<AccessibleNode> nodes = events_.DescribeControls();
+    std::vector<std::pair<std::u16string, uint32_t>> states;
+    std::u16string focused;
+    LONG focusedId = 0, id = 0;
+    for (const AccessibleNode& node : nodes) {
+      if (!node.visible)
+        continue;
+      ++id;
+      states.emplace_back(node.name, uint32_t(node.checked) | (node.enabled ? 4u : 0u) |
+                                         (node.expanded ? 8u : 0u));
+      if (node.focused) {
+        focused = node.name;
+        focusedId = id;
+      }
+      const auto before = std::find_if(announcedStates_.begin(), announcedStates_.end(),
+                                       [&](const auto& s) { return s.first == node.name; });
+      if (before != announcedStates_.end() && before->second != states.back().second)
+        ::NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd_, OBJID_CLIENT, id);
+    }
+    if (focused != announcedFocus_ && focusedId != 0 && ::GetFocus() == hwnd_)
+      ::NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd_, OBJID_CLIENT, focusedId);
+    announcedFocus_ = std::move(focused);
+    announcedStates_ = std::move(states);
   }
 
   void Paint() {
@@ -532,6 +625,10 @@ private:
 
   HWND hwnd_ = nullptr;
   WindowEvents& events_;
+  std::unique_ptr<win32::AccessibleClient> accessible_;
+  std::deque<std::u16string> pendingActions_;
+  std::u16string announcedFocus_;
+  std::vector<std::pair<std::u16string, uint32_t>> announcedStates_;
   int ppi_ = DefaultPpi;
   bool closeEnabled_;
   bool popup_;
