@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo clean format win32-deps win32 test-win32
+.PHONY: all deps configure build test demo clean format win32-deps win32 test-win32 demo-win32
 
 all: build
 
@@ -43,6 +43,12 @@ win32: win32-deps
 # end, under Wine.
 test-win32: win32
 	WIN32_BUILD=$(WIN32_BUILD) BUILD=$(BUILD) scripts/test-win32
+
+# The Windows demo setup's wizard under Wine on a virtual X display, walked by clicks and keys;
+# a screenshot of every page into $(WIN32_BUILD)/demo-screens/.
+demo-win32: win32
+	tests/win32/wizard-wine --build $(WIN32_BUILD) --host-build $(BUILD) \
+	  --shots $(WIN32_BUILD)/demo-screens install russian
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -22,8 +22,11 @@ class WineFailed(Exception):
 
 
 def wine_environment(path):
+    # No menu entries or desktop files for the links a setup makes: they would land in the
+    # Linux home folder.
     env = dict(os.environ, WINEPREFIX=str(path), WINEARCH="win64",
-               WINEDEBUG=os.environ.get("WINEDEBUG", "-all"), WINEDLLOVERRIDES="mscoree,mshtml=")
+               WINEDEBUG=os.environ.get("WINEDEBUG", "-all"),
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     for name in ("DISPLAY", "WAYLAND_DISPLAY"):
         env.pop(name, None)
     return env
@@ -39,6 +42,7 @@ class Prefix:
         if not prepare:
             return
         self.wine(["wineboot", "--init"], timeout=300)
+        self.keep_folders_inside()
         self.wine(["wine", "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics",
                    "/d", "null", "/f"])
         # A crashing program ends with its exit code instead of waiting in Wine's debugger.
@@ -47,6 +51,15 @@ class Prefix:
                        f"HKLM\\Software\\{view}Microsoft\\Windows NT\\CurrentVersion\\AeDebug",
                        "/v", "Debugger", "/d", "", "/f"])
         self.settle()
+
+    def keep_folders_inside(self):
+        """Wine links the user's Desktop, Documents, ... to the Linux home folder: a program
+        writing there (a portable copy on the desktop, a shortcut) would leave the prefix.
+        Folders of the prefix's own stand in."""
+        for link in (self.path / "drive_c" / "users").glob("*/*"):
+            if link.is_symlink():
+                link.unlink()
+                link.mkdir()
 
     def wine(self, command, timeout=WINE_TIMEOUT, check_exit=True, env=None):
         """Runs a command in the prefix; returns its exit code."""
