@@ -55,7 +55,8 @@ public:
   virtual void LoadRtf(std::span<const uint8_t> rtf) = 0;
   // Replaces the content with plain text shown as it is.
   virtual void SetPlainText(std::u16string_view text) = 0;
-  // Zoom as numerator / 64; false (and nothing changed) outside 1 < numerator < 4096.
+  // Zoom as numerator / 64 of the text at 96 PPI, whatever scale the system draws the control
+  // at; false (and nothing changed) outside 1 < numerator < 4096.
   virtual bool SetZoom(int numerator) = 0;
   virtual std::u16string Text() const = 0;
   // A left-button release on a link, with the link's text.

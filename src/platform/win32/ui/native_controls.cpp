@@ -7,6 +7,7 @@
 #include "platform/win32/ui/key_events.h"
 
 #include <mutex>
+#include <numeric>
 #include <string>
 
 namespace platform::win32 {
@@ -260,10 +261,18 @@ public:
     Stream(SF_TEXT | SF_UNICODE, reinterpret_cast<const uint8_t*>(text.data()),
            text.size() * sizeof(char16_t));
   }
+  // The toolkit's zoom counts from text laid out at 96 PPI, but the control turns point sizes
+  // into pixels at its device context's PPI (the system's: 144 in a 144 PPI session) before it
+  // zooms. Zooming by the whole numerator / 64 there would scale the text twice, so only what
+  // the zoom asks beyond the device's own scale is passed on.
   bool SetZoom(int numerator) override {
     if (numerator <= 1 || numerator >= 4096)
       return false;
-    return ::SendMessageW(hwnd_, EM_SETZOOM, WPARAM(numerator), 64) != 0;
+    int devicePpi = DevicePpi();
+    int zoomNumerator = numerator * ui::DefaultPpi, zoomDenominator = 64 * devicePpi;
+    int common = std::gcd(zoomNumerator, zoomDenominator);
+    return ::SendMessageW(hwnd_, EM_SETZOOM, WPARAM(zoomNumerator / common),
+                          LPARAM(zoomDenominator / common)) != 0;
   }
   std::u16string Text() const override {
     GETTEXTLENGTHEX lengthQuery{GTL_NUMCHARS | GTL_PRECISE | GTL_USECRLF, 1200};
@@ -300,6 +309,13 @@ public:
   }
 
 private:
+  int DevicePpi() const {
+    HDC dc = ::GetDC(hwnd_);
+    int ppi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 0;
+    if (dc)
+      ::ReleaseDC(hwnd_, dc);
+    return ppi > 0 ? ppi : ui::DefaultPpi;
+  }
   void Stream(UINT format, const uint8_t* data, size_t size) {
     ApplyTextColor(); // what the new text inherits
     StreamSource source{data, size};
