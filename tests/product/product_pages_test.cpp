@@ -386,4 +386,86 @@ TEST_F(ProductPagesTest, AScreenReaderReadsTheWelcomeAndIntegrationPages) {
   form.reset();
   ::CoUninitialize();
 }
+// A move to a 144 PPI monitor while the wizard is open: Windows sends WM_DPICHANGED with the
+// rectangle the window should take, and the wizard must come out as one opened at 144 PPI, its
+// chrome, controls and texts laid out and drawn at that scale rather than stretched.
+TEST_F(ProductPagesTest, AWindowsPpiChangeMakesTheWizardOneOpenedAtTheNewPpi) {
+  auto files = [this] {
+    setup.reset();
+    CreateSetup(u"", {{u"Install.xml", kova_test::KovaScript()},
+                      {u"English.lng", PagesLanguage()},
+                      {u"wizard_light.png", Png(0xFF204060)},
+                      {u"wizard_dark.png", Png(0xFF604020)}});
+  };
+  auto open = [this] {
+    auto form = std::make_unique<TWizardForm>(*setup, [](TSetupPageList& pages) {
+      pages.AddPage(std::make_unique<TSetupPageWelcome>());
+      pages.AddPage(std::make_unique<TSetupPageIntegration>());
+      pages.AddPage(std::make_unique<TSetupPageProbe>(u"Ready"));
+    });
+    form->SetMeasurer(canvas);
+    form->SetActivePage(form->Pages.Page(1));
+    return form;
+  };
+  auto picture = [](TWizardForm& form) {
+    platform::ui::Image image(form.ClientSize().width, form.ClientSize().height);
+    auto target = platform::ui::CreateImageCanvas(image, form.FormPpi());
+    form.OnPaint(*target, {0, 0, image.Width(), image.Height()});
+    return image;
+  };
+
+  // Opened at 144 PPI (on a window without a system behind it).
+  files();
+  ppi_ = 144;
+  auto opened = open();
+  const auto openedControls = opened->DescribeControls();
+  const platform::ui::Image openedPicture = picture(*opened);
+  ASSERT_EQ(opened->ClientSize().width, 960);
+  const zut::ui::Rect header = opened->ViewInfo->HeaderBounds(),
+                      band = opened->ProgressViewInfo->Bounds;
+  opened.reset();
+
+  // Opened on a real window at the session's 96 PPI, then moved.
+  zut::ui::ScopedWindowFactory realWindows(
+      [](const platform::ui::WindowOptions& options, platform::ui::WindowEvents& events) {
+        return platform::ui::Window::Create(options, events);
+      });
+  files();
+  auto form = open();
+  form->Show();
+  ASSERT_EQ(form->FormPpi(), 96) << "the tests' session runs at 96 PPI";
+  HWND hwnd = reinterpret_cast<HWND>(form->Window().Handle());
+  RECT suggested{100, 50, 100 + 960, 50 + 720};
+  ::AdjustWindowRectEx(&suggested, DWORD(::GetWindowLongW(hwnd, GWL_STYLE)), FALSE,
+                       DWORD(::GetWindowLongW(hwnd, GWL_EXSTYLE)));
+  ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+
+  RECT now{};
+  ::GetWindowRect(hwnd, &now);
+  EXPECT_EQ(zut::ui::Rect(now.left, now.top, now.right, now.bottom),
+            zut::ui::Rect(suggested.left, suggested.top, suggested.right, suggested.bottom))
+      << "the suggested rectangle is taken";
+  EXPECT_EQ(form->FormPpi(), 144);
+  EXPECT_EQ(form->ViewInfo->HeaderBounds(), header);
+  EXPECT_EQ(form->ProgressViewInfo->Bounds, band);
+  const auto controls = form->DescribeControls();
+  ASSERT_EQ(controls.size(), openedControls.size());
+  for (size_t i = 0; i < controls.size(); ++i) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(controls[i].name));
+    EXPECT_EQ(controls[i].name, openedControls[i].name);
+    EXPECT_EQ(controls[i].bounds, openedControls[i].bounds);
+    EXPECT_EQ(controls[i].text, openedControls[i].text);
+  }
+  // Drawn alike to the pixel: the header, the band, the boxes and every text at 144 PPI.
+  const platform::ui::Image moved = picture(*form);
+  ASSERT_EQ(moved.Width(), openedPicture.Width());
+  ASSERT_EQ(moved.Height(), openedPicture.Height());
+  const auto pixel = [&](int x, int y) { return openedPicture.Pixels()[y * moved.Width() + x]; };
+  ASSERT_NE(pixel(10, 700), pixel(10, 300)) << "the footer and the page are drawn";
+  int differing = 0;
+  for (int i = 0; i < moved.Width() * moved.Height(); ++i)
+    differing += moved.Pixels()[i] != openedPicture.Pixels()[i];
+  EXPECT_EQ(differing, 0);
+  form.reset();
+}
 #endif
