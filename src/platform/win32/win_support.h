@@ -33,8 +33,19 @@
 #include <shlobj.h>
 #include <string>
 #include <string_view>
+#include <uiautomationclient.h>
+#include <uiautomationcore.h>
 #include <wincodec.h>
 #include <wincrypt.h>
+
+// MinGW's uiautomationcoreapi.h does not compile as C++ (a parameter named "new"); the
+// constants the UI Automation provider needs from it, with the values UI Automation defines.
+#ifndef UiaRootObjectId
+#define UiaRootObjectId -25
+#define UiaAppendRuntimeId 3
+#define UIA_E_ELEMENTNOTENABLED 0x80040200
+#define UIA_E_ELEMENTNOTAVAILABLE 0x80040201
+#endif
 
 #undef CharLower
 #undef CharUpper

@@ -23,15 +23,19 @@
 //   [x] MSAA: WM_GETOBJECT for OBJID_CLIENT answers with the form's controls as the simple
 //       children of one IAccessible (accessible_client.cpp); their default action is a click;
 //       focus moves and state changes are announced with NotifyWinEvent
+//   [x] UI Automation: WM_GETOBJECT for UiaRootObjectId answers with a fragment root whose
+//       children are the same controls (automation_provider.cpp), Invoke and Toggle as their
+//       default action; focus moves and toggles are raised as UI Automation events
 // Missing features:
-//   [ ] a native UI Automation provider (UiaRootObjectId); UI Automation clients read the
-//       controls through the system's MSAA proxy
+//   [ ] UI Automation's Value, SelectionItem and ExpandCollapse patterns (edit, radio button,
+//       combo box) and setting the focus from a client; MSAA gives the edit's value
 //   [ ] horizontal wheel (WM_MOUSEHWHEEL), touch and pen input
 #include "platform/ui/window.h"
 
 #include "platform/errors.h"
 #include "platform/ui/input_driver.h"
 #include "platform/win32/ui/accessible_client.h"
+#include "platform/win32/ui/automation_provider.h"
 #include "platform/win32/ui/bitmap_canvas.h"
 #include "platform/win32/ui/key_events.h"
 #include "platform/win32/ui/native_controls.h"
@@ -274,6 +278,7 @@ private:
       ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       self->hwnd_ = nullptr;
       self->accessible_.reset();
+      self->automation_.reset();
       if (!self->inDestructor_)
         self->Notify([&] { self->events_.OnDestroyed(); });
       return ::DefWindowProcW(hwnd, message, wParam, lParam);
@@ -355,6 +360,16 @@ private:
       return true;
     case WM_GETOBJECT:
       // The object id is a DWORD even where LPARAM is wider.
+      if (LONG(DWORD(lParam)) == UiaRootObjectId) {
+        if (!win32::AutomationClient::Available())
+          return false;
+        if (!automation_)
+          automation_ = std::make_unique<win32::AutomationClient>(
+              hwnd_, static_cast<win32::AccessibleSource&>(*this));
+        result = automation_->Answer(wParam, lParam);
+        AnnounceChanges(); // from now on a client listens
+        return true;
+      }
       if (LONG(DWORD(lParam)) != OBJID_CLIENT)
         return false;
       if (!accessible_)
@@ -497,7 +512,7 @@ private:
   // Tells listening clients (once one has asked for the object) which control took the focus
   // and which changed its state, by their child ids, as the system's own controls do.
   void AnnounceChanges() {
-    if (!accessible_ || !hwnd_)
+    if ((!accessible_ && !automation_) || !hwnd_)
       return;
     std::vector<AccessibleNode> nodes = events_.DescribeControls();
     std::vector<std::pair<std::u16string, uint32_t>> states;
@@ -515,11 +530,18 @@ private:
       }
       const auto before = std::find_if(announcedStates_.begin(), announcedStates_.end(),
                                        [&](const auto& s) { return s.first == node.name; });
-      if (before != announcedStates_.end() && before->second != states.back().second)
+      if (before != announcedStates_.end() && before->second != states.back().second) {
         ::NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd_, OBJID_CLIENT, id);
+        if (automation_)
+          automation_->AnnounceToggle(node.name, platform::ui::CheckState(before->second & 3u),
+                                      node.checked);
+      }
     }
-    if (focused != announcedFocus_ && focusedId != 0 && ::GetFocus() == hwnd_)
+    if (focused != announcedFocus_ && focusedId != 0 && ::GetFocus() == hwnd_) {
       ::NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd_, OBJID_CLIENT, focusedId);
+      if (automation_)
+        automation_->AnnounceFocus(focused);
+    }
     announcedFocus_ = std::move(focused);
     announcedStates_ = std::move(states);
   }
@@ -626,6 +648,7 @@ private:
   HWND hwnd_ = nullptr;
   WindowEvents& events_;
   std::unique_ptr<win32::AccessibleClient> accessible_;
+  std::unique_ptr<win32::AutomationClient> automation_;
   std::deque<std::u16string> pendingActions_;
   std::u16string announcedFocus_;
   std::vector<std::pair<std::u16string, uint32_t>> announcedStates_;
