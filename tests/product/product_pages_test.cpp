@@ -8,6 +8,8 @@
 #include "wizard/wizard_fixture.h"
 
 #ifdef _WIN32
+#include "platform/ui/input_driver.h"
+#include "platform/win32/ui/automation_provider.h"
 #include "platform/win32/win_support.h"
 #endif
 
@@ -468,4 +470,188 @@ TEST_F(ProductPagesTest, AWindowsPpiChangeMakesTheWizardOneOpenedAtTheNewPpi) {
   EXPECT_EQ(differing, 0);
   form.reset();
 }
+// The same pages through UI Automation: the provider the window answers UiaRootObjectId with,
+// walked from the root by its own interfaces, each visible control with its type, name (the
+// caption without the access-key marker), access key and state as the form describes it, and
+// a box ticked off through its Toggle pattern.
+namespace {
+
+// The window's source of nodes for the provider: the form's controls, a default action as the
+// click a person makes.
+class FormSource : public platform::win32::AccessibleSource, public platform::ui::InputSink {
+public:
+  explicit FormSource(zut::ui::TZUTForm& form) : form_(form) {}
+  std::vector<platform::ui::AccessibleNode> AccessibleNodes() override {
+    return form_.DescribeControls();
+  }
+  void PostDefaultAction(const std::u16string& name) override { pending.push_back(name); }
+  void RunPending() {
+    platform::ui::InputDriver driver(*this);
+    for (const auto& name : pending)
+      driver.Click(name);
+    pending.clear();
+  }
+  std::vector<platform::ui::AccessibleNode> Describe() override { return form_.DescribeControls(); }
+  void SendMouse(const platform::ui::MouseEvent& e) override { form_.OnMouse(e); }
+  void SendKey(const platform::ui::KeyEvent& e) override { form_.OnKey(e); }
+  void SendChar(char16_t c) override { form_.OnChar(c); }
+  std::vector<std::u16string> pending;
+
+private:
+  zut::ui::TZUTForm& form_;
+};
+
+std::u16string Property(IRawElementProviderFragment& element, PROPERTYID id) {
+  IRawElementProviderSimple* simple = nullptr;
+  element.QueryInterface(IID_IRawElementProviderSimple, reinterpret_cast<void**>(&simple));
+  VARIANT value;
+  ::VariantInit(&value);
+  std::u16string out;
+  if (simple && simple->GetPropertyValue(id, &value) == S_OK) {
+    if (value.vt == VT_BSTR && value.bstrVal)
+      out = reinterpret_cast<const char16_t*>(value.bstrVal);
+    else if (value.vt == VT_BOOL)
+      out = value.boolVal == VARIANT_TRUE ? u"true" : u"false";
+    else if (value.vt == VT_I4)
+      out = zut::IntToStr(value.lVal);
+  }
+  ::VariantClear(&value);
+  if (simple)
+    simple->Release();
+  return out;
+}
+
+// Every child of the root against the form's visible controls; returns their automation ids.
+std::vector<std::u16string> WalkTree(IRawElementProviderFragment& root, zut::ui::TZUTForm& form) {
+  std::vector<platform::ui::AccessibleNode> visible;
+  for (auto& node : form.DescribeControls())
+    if (node.visible)
+      visible.push_back(node);
+  std::vector<std::u16string> ids;
+  IRawElementProviderFragment* child = nullptr;
+  EXPECT_EQ(root.Navigate(NavigateDirection_FirstChild, &child), S_OK);
+  for (size_t i = 0; child != nullptr; ++i) {
+    if (i < visible.size()) {
+      const platform::ui::AccessibleNode& node = visible[i];
+      SCOPED_TRACE(platform::Utf16ToUtf8(node.name));
+      EXPECT_EQ(Property(*child, UIA_AutomationIdPropertyId), node.name);
+      if (node.role != platform::ui::AccessibleRole::Edit &&
+          node.role != platform::ui::AccessibleRole::Document) {
+        EXPECT_EQ(Property(*child, UIA_NamePropertyId), node.text);
+        EXPECT_EQ(node.text.find(u'&'), std::u16string::npos);
+      }
+      EXPECT_EQ(Property(*child, UIA_AccessKeyPropertyId),
+                node.accessKey ? u"Alt+" + std::u16string(1, node.accessKey) : u"");
+      EXPECT_EQ(Property(*child, UIA_IsEnabledPropertyId), node.enabled ? u"true" : u"false");
+      EXPECT_EQ(Property(*child, UIA_HasKeyboardFocusPropertyId),
+                node.focused ? u"true" : u"false");
+      if (node.role == platform::ui::AccessibleRole::CheckBox) {
+        EXPECT_EQ(Property(*child, UIA_ToggleToggleStatePropertyId),
+                  node.checked == platform::ui::CheckState::Checked ? u"1" : u"0");
+      }
+      ids.push_back(Property(*child, UIA_AutomationIdPropertyId));
+    }
+    IRawElementProviderFragment* next = nullptr;
+    EXPECT_EQ(child->Navigate(NavigateDirection_NextSibling, &next), S_OK);
+    child->Release();
+    child = next;
+  }
+  EXPECT_EQ(ids.size(), visible.size());
+  return ids;
+}
+
+} // namespace
+
+// The pages' strings with an access key on the desktop box.
+static std::string DesktopWithKey() {
+  std::string language = PagesLanguage();
+  const std::string plain = "CB1=Desktop";
+  language.replace(language.find(plain), plain.size(), "CB1=On the &desktop");
+  return language;
+}
+
+TEST_F(ProductPagesTest, AUiAutomationClientReadsTheWelcomeAndIntegrationPages) {
+  zut::ui::ScopedWindowFactory realWindows(
+      [](const platform::ui::WindowOptions& options, platform::ui::WindowEvents& events) {
+        return platform::ui::Window::Create(options, events);
+      });
+  ::CoInitialize(nullptr);
+  CreateSetup(u"", {{u"Install.xml", kova_test::KovaScript()},
+                    {u"English.lng", DesktopWithKey()},
+                    {u"wizard_light.png", Png(0xFF204060)},
+                    {u"wizard_dark.png", Png(0xFF604020)}});
+  auto form = std::make_unique<TWizardForm>(*setup, [](TSetupPageList& pages) {
+    pages.AddPage(std::make_unique<TSetupPageWelcome>());
+    pages.AddPage(std::make_unique<TSetupPageIntegration>());
+    pages.AddPage(std::make_unique<TSetupPageProbe>(u"Ready"));
+  });
+  form->Show();
+  ::SetFocus(reinterpret_cast<HWND>(form->Window().Handle()));
+  FormSource source(*form);
+  {
+    platform::win32::AutomationClient client(reinterpret_cast<HWND>(form->Window().Handle()),
+                                             source);
+    IRawElementProviderSimple* simple = client.Root();
+    IRawElementProviderFragment* root = nullptr;
+    ASSERT_EQ(
+        simple->QueryInterface(IID_IRawElementProviderFragment, reinterpret_cast<void**>(&root)),
+        S_OK);
+    IRawElementProviderFragmentRoot* fragmentRoot = nullptr;
+    ASSERT_EQ(simple->QueryInterface(IID_IRawElementProviderFragmentRoot,
+                                     reinterpret_cast<void**>(&fragmentRoot)),
+              S_OK);
+
+    std::vector<std::u16string> welcome = WalkTree(*root, *form);
+    EXPECT_NE(std::find(welcome.begin(), welcome.end(), u"bNext"), welcome.end());
+    IRawElementProviderFragment* focus = nullptr;
+    ASSERT_EQ(fragmentRoot->GetFocus(&focus), S_OK);
+    ASSERT_TRUE(focus) << "the first page's focus is on Next";
+    EXPECT_EQ(Property(*focus, UIA_AutomationIdPropertyId), u"bNext");
+    focus->Release();
+
+    auto* integrationPage = static_cast<TSetupPageIntegration*>(form->Pages.Page(1));
+    form->SetActivePage(integrationPage);
+    std::vector<std::u16string> boxes = WalkTree(*root, *form);
+    for (const char16_t* box : {u"CB1", u"CB2", u"CB3", u"CB4", u"CB5"})
+      EXPECT_NE(std::find(boxes.begin(), boxes.end(), box), boxes.end())
+          << platform::Utf16ToUtf8(box);
+
+    // The desktop box by its Toggle pattern.
+    IRawElementProviderFragment* child = nullptr;
+    root->Navigate(NavigateDirection_FirstChild, &child);
+    while (child && Property(*child, UIA_AutomationIdPropertyId) != u"CB1") {
+      IRawElementProviderFragment* next = nullptr;
+      child->Navigate(NavigateDirection_NextSibling, &next);
+      child->Release();
+      child = next;
+    }
+    ASSERT_TRUE(child);
+    EXPECT_EQ(Property(*child, UIA_NamePropertyId), u"On the desktop");
+    EXPECT_EQ(Property(*child, UIA_AccessKeyPropertyId), u"Alt+D");
+    IRawElementProviderSimple* box = nullptr;
+    child->QueryInterface(IID_IRawElementProviderSimple, reinterpret_cast<void**>(&box));
+    IUnknown* pattern = nullptr;
+    ASSERT_EQ(box->GetPatternProvider(UIA_TogglePatternId, &pattern), S_OK);
+    ASSERT_TRUE(pattern);
+    ASSERT_TRUE(integrationPage->CB1->Checked());
+    EXPECT_EQ(reinterpret_cast<platform::win32::UiaToggleProvider*>(pattern)->Toggle(), S_OK);
+    source.RunPending();
+    EXPECT_FALSE(integrationPage->CB1->Checked());
+    EXPECT_FALSE(setup->Settings().ReadBool(u"Integration", u"ShortcutDesktop", true));
+    int state = -1;
+    EXPECT_EQ(
+        reinterpret_cast<platform::win32::UiaToggleProvider*>(pattern)->get_ToggleState(&state),
+        S_OK);
+    EXPECT_EQ(state, 0);
+    pattern->Release();
+    box->Release();
+    child->Release();
+    fragmentRoot->Release();
+    root->Release();
+    simple->Release();
+  }
+  form.reset();
+  ::CoUninitialize();
+}
+
 #endif

@@ -6,25 +6,9 @@
 
 namespace platform::win32 {
 
-// What the MinGW headers leave out of UI Automation's interface: the two pattern interfaces
-// the controls offer. Outside the anonymous namespace: they are called from other modules
-// only, and a type of this file alone would let the optimiser drop methods it sees no call of.
-struct UiaInvokeProvider : public IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE Invoke() = 0;
-};
-struct UiaToggleProvider : public IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE Toggle() = 0;
-  virtual HRESULT STDMETHODCALLTYPE get_ToggleState(int* state) = 0;
-};
-
 namespace {
 
-// Their ids, the control types, the toggle states and the focus event.
-constexpr GUID IidInvokeProvider = {
-    0x54fcb24b, 0xe18e, 0x47a2, {0xb4, 0xd3, 0xec, 0xcb, 0xe7, 0x75, 0x99, 0xa2}};
-constexpr GUID IidToggleProvider = {
-    0x56d00bd0, 0xc4f4, 0x433c, {0xa8, 0x36, 0x1a, 0x52, 0xa5, 0x7e, 0x08, 0x92}};
-
+// The control types, the toggle states and the focus event, which the MinGW headers leave out.
 enum ControlType : int {
   ButtonControl = 50000,
   CheckBoxControl = 50002,

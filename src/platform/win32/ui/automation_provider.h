@@ -19,6 +19,22 @@
 
 namespace platform::win32 {
 
+// What the MinGW headers leave out of UI Automation's interface: the two pattern interfaces
+// the controls offer, as UI Automation defines them. Never in an anonymous namespace: the
+// optimiser takes a type of one file alone for one nothing else implements or calls, and
+// drops its methods.
+struct UiaInvokeProvider : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke() = 0;
+};
+struct UiaToggleProvider : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Toggle() = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_ToggleState(int* state) = 0; // 0 off, 1 on
+};
+inline constexpr GUID IidInvokeProvider = {
+    0x54fcb24b, 0xe18e, 0x47a2, {0xb4, 0xd3, 0xec, 0xcb, 0xe7, 0x75, 0x99, 0xa2}};
+inline constexpr GUID IidToggleProvider = {
+    0x56d00bd0, 0xc4f4, 0x433c, {0xa8, 0x36, 0x1a, 0x52, 0xa5, 0x7e, 0x08, 0x92}};
+
 class AutomationRoot;
 
 // The window's reference to its provider. Clients may keep theirs after the window is gone:

@@ -18,17 +18,6 @@ using namespace platform::ui;
 using platform::win32::AccessibleSource;
 using platform::win32::AutomationClient;
 
-// The pattern interfaces the SDK headers of this toolchain leave out, as UI Automation defines
-// them. Outside the anonymous namespace: the optimiser treats a type of this file alone as one
-// nothing else implements, and would drop the calls through it.
-struct TestInvokePattern : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE Invoke() = 0;
-};
-struct TestTogglePattern : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE Toggle() = 0;
-  virtual HRESULT STDMETHODCALLTYPE get_ToggleState(int* state) = 0;
-};
-
 namespace {
 
 class DescribedForm : public WindowEvents, public AccessibleSource {
@@ -294,19 +283,19 @@ TEST_F(AutomationProviderTest, InvokeAndTogglePressAndTickAsTheDefaultAction) {
 
   Ref<IUnknown> toggle = Pattern(*box.p, UIA_TogglePatternId);
   ASSERT_TRUE(toggle);
-  auto* ticking = reinterpret_cast<TestTogglePattern*>(toggle.p);
+  auto* ticking = reinterpret_cast<platform::win32::UiaToggleProvider*>(toggle.p);
   int state = -1;
   ASSERT_EQ(ticking->get_ToggleState(&state), S_OK);
   EXPECT_EQ(state, 1); // on
   EXPECT_EQ(ticking->Toggle(), S_OK);
   Ref<IUnknown> disabled = Pattern(*off.p, UIA_TogglePatternId);
   ASSERT_TRUE(disabled);
-  EXPECT_EQ(reinterpret_cast<TestTogglePattern*>(disabled.p)->Toggle(),
+  EXPECT_EQ(reinterpret_cast<platform::win32::UiaToggleProvider*>(disabled.p)->Toggle(),
             HRESULT(UIA_E_ELEMENTNOTENABLED));
 
   Ref<IUnknown> invoke = Pattern(*next.p, UIA_InvokePatternId);
   ASSERT_TRUE(invoke);
-  EXPECT_EQ(reinterpret_cast<TestInvokePattern*>(invoke.p)->Invoke(), S_OK);
+  EXPECT_EQ(reinterpret_cast<platform::win32::UiaInvokeProvider*>(invoke.p)->Invoke(), S_OK);
   EXPECT_EQ(form.actions, (std::vector<std::u16string>{u"CB1", u"bNext"}));
 
   // A control gone since (the page changed) is no longer available.
