@@ -1,6 +1,7 @@
 // The language of an interactive run, end to end through `setup-host ui`: the language dialog
 // before the wizard (only OK leaves it), the whole wizard in the chosen language, and the
 // add-ons offer of a Russian run reaching the demo's add-ons installer.
+#include "ZUT/Base/access_key.h"
 #include "ZUT/Base/ini_file.h"
 #include "ZUT/Base/streams.h"
 #include "platform/text.h"
@@ -120,6 +121,7 @@ bool AsShown(std::u16string& text, const std::u16string& version) {
   for (const auto& [from, to] : replacements)
     for (size_t at = 0; (at = text.find(from, at)) != std::u16string::npos; at += to.size())
       text.replace(at, from.size(), to);
+  text = zut::ParseAccessKey(text).text; // a caption's "&" underlines its key, it is not shown
   return text.find(u'$') == std::u16string::npos && text.find(u'%') == std::u16string::npos;
 }
 
@@ -239,10 +241,11 @@ TEST_F(LanguageTest, OnlyOkLeavesTheDialogAndGermanReachesEveryPageAndTheSummary
     }
     for (const Control& c : all)
       if (c.name == "bBack" || c.name == "bNext") {
-        const std::u16string common = german.ReadString(
+        std::u16string common = german.ReadString(
             u"Common",
             page == "PageReadyToInstall" && c.name == "bNext" ? u"bInstall" : Utf8ToUtf16(c.name),
             u"");
+        AsShown(common, version);
         EXPECT_EQ(Utf16ToUtf8(c.text), Utf16ToUtf8(common)) << c.name;
       }
     if (page == "PageReadyToInstall")

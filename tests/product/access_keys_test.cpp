@@ -8,7 +8,6 @@
 #include "wizard/setup_pages.h"
 #include "wizard/wizard_fixture.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,8 +23,7 @@ namespace {
 
 // A demo language as the setup reads it: the notes dropped, UTF-16LE with its byte-order mark.
 std::string DemoLanguage(const std::string& name) {
-  const char* source = std::getenv("KOVA_SOURCE_DIR");
-  std::ifstream in(std::filesystem::path(source ? source : ".") / "demo/lang" / (name + ".ini.txt"),
+  std::ifstream in(std::filesystem::path(KOVA_SOURCE_DIR) / "demo/lang" / (name + ".ini.txt"),
                    std::ios::binary);
   EXPECT_TRUE(in) << name;
   std::string text;

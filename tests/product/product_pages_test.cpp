@@ -35,6 +35,21 @@ protected:
     ProductInfoClass = &ProductInfoKOVAClass;
   }
 
+  // A setup with the welcome page's pictures and a wizard of the welcome page, the
+  // integration page and a last page: what a screen reader and a PPI change are tried on.
+  std::unique_ptr<TWizardForm> WelcomeAndIntegration(std::string language = PagesLanguage()) {
+    setup.reset();
+    CreateSetup(u"", {{u"Install.xml", kova_test::KovaScript()},
+                      {u"English.lng", std::move(language)},
+                      {u"wizard_light.png", Png(0xFF204060)},
+                      {u"wizard_dark.png", Png(0xFF604020)}});
+    return std::make_unique<TWizardForm>(*setup, [](TSetupPageList& pages) {
+      pages.AddPage(std::make_unique<TSetupPageWelcome>());
+      pages.AddPage(std::make_unique<TSetupPageIntegration>());
+      pages.AddPage(std::make_unique<TSetupPageProbe>(u"Ready"));
+    });
+  }
+
   // The setup page, the integration page and a last page, over the interactive setup.
   std::unique_ptr<TWizardForm> Wizard(std::u16string_view commandLine = u"") {
     CreateSetup(commandLine,
@@ -343,15 +358,7 @@ TEST_F(ProductPagesTest, AScreenReaderReadsTheWelcomeAndIntegrationPages) {
         return platform::ui::Window::Create(options, events);
       });
   ::CoInitialize(nullptr);
-  CreateSetup(u"", {{u"Install.xml", kova_test::KovaScript()},
-                    {u"English.lng", PagesLanguage()},
-                    {u"wizard_light.png", Png(0xFF204060)},
-                    {u"wizard_dark.png", Png(0xFF604020)}});
-  auto form = std::make_unique<TWizardForm>(*setup, [](TSetupPageList& pages) {
-    pages.AddPage(std::make_unique<TSetupPageWelcome>());
-    pages.AddPage(std::make_unique<TSetupPageIntegration>());
-    pages.AddPage(std::make_unique<TSetupPageProbe>(u"Ready"));
-  });
+  auto form = WelcomeAndIntegration();
   form->Show();
   HWND hwnd = reinterpret_cast<HWND>(form->Window().Handle());
   IAccessible* object = nullptr;
@@ -392,19 +399,8 @@ TEST_F(ProductPagesTest, AScreenReaderReadsTheWelcomeAndIntegrationPages) {
 // rectangle the window should take, and the wizard must come out as one opened at 144 PPI, its
 // chrome, controls and texts laid out and drawn at that scale rather than stretched.
 TEST_F(ProductPagesTest, AWindowsPpiChangeMakesTheWizardOneOpenedAtTheNewPpi) {
-  auto files = [this] {
-    setup.reset();
-    CreateSetup(u"", {{u"Install.xml", kova_test::KovaScript()},
-                      {u"English.lng", PagesLanguage()},
-                      {u"wizard_light.png", Png(0xFF204060)},
-                      {u"wizard_dark.png", Png(0xFF604020)}});
-  };
   auto open = [this] {
-    auto form = std::make_unique<TWizardForm>(*setup, [](TSetupPageList& pages) {
-      pages.AddPage(std::make_unique<TSetupPageWelcome>());
-      pages.AddPage(std::make_unique<TSetupPageIntegration>());
-      pages.AddPage(std::make_unique<TSetupPageProbe>(u"Ready"));
-    });
+    auto form = WelcomeAndIntegration();
     form->SetMeasurer(canvas);
     form->SetActivePage(form->Pages.Page(1));
     return form;
@@ -417,7 +413,6 @@ TEST_F(ProductPagesTest, AWindowsPpiChangeMakesTheWizardOneOpenedAtTheNewPpi) {
   };
 
   // Opened at 144 PPI (on a window without a system behind it).
-  files();
   ppi_ = 144;
   auto opened = open();
   const auto openedControls = opened->DescribeControls();
@@ -432,7 +427,6 @@ TEST_F(ProductPagesTest, AWindowsPpiChangeMakesTheWizardOneOpenedAtTheNewPpi) {
       [](const platform::ui::WindowOptions& options, platform::ui::WindowEvents& events) {
         return platform::ui::Window::Create(options, events);
       });
-  files();
   auto form = open();
   form->Show();
   ASSERT_EQ(form->FormPpi(), 96) << "the tests' session runs at 96 PPI";
@@ -576,15 +570,7 @@ TEST_F(ProductPagesTest, AUiAutomationClientReadsTheWelcomeAndIntegrationPages) 
         return platform::ui::Window::Create(options, events);
       });
   ::CoInitialize(nullptr);
-  CreateSetup(u"", {{u"Install.xml", kova_test::KovaScript()},
-                    {u"English.lng", DesktopWithKey()},
-                    {u"wizard_light.png", Png(0xFF204060)},
-                    {u"wizard_dark.png", Png(0xFF604020)}});
-  auto form = std::make_unique<TWizardForm>(*setup, [](TSetupPageList& pages) {
-    pages.AddPage(std::make_unique<TSetupPageWelcome>());
-    pages.AddPage(std::make_unique<TSetupPageIntegration>());
-    pages.AddPage(std::make_unique<TSetupPageProbe>(u"Ready"));
-  });
+  auto form = WelcomeAndIntegration(DesktopWithKey());
   form->Show();
   ::SetFocus(reinterpret_cast<HWND>(form->Window().Handle()));
   FormSource source(*form);

@@ -309,20 +309,10 @@ public:
     ::VariantInit(child);
     if (!Connected())
       return CO_E_OBJNOTCONNECTED;
-    POINT point{x, y};
-    ::ScreenToClient(hwnd_, &point);
-    RECT client{};
-    ::GetClientRect(hwnd_, &client);
-    if (!::PtInRect(&client, point))
+    const int at = ControlAtScreenPoint(hwnd_, Nodes(), POINT{x, y});
+    if (at == -2)
       return S_FALSE;
-    const std::vector<AccessibleNode>& nodes = Nodes();
-    // Later controls lie above earlier ones.
-    for (size_t i = nodes.size(); i-- > 0;)
-      if (nodes[i].bounds.Contains({int(point.x), int(point.y)})) {
-        SetChild(child, LONG(i + 1));
-        return S_OK;
-      }
-    SetChild(child, CHILDID_SELF);
+    SetChild(child, at >= 0 ? LONG(at + 1) : CHILDID_SELF);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
@@ -348,15 +338,10 @@ private:
 
   bool Connected() const { return source_ != nullptr && ::IsWindow(hwnd_); }
 
-  // The controls a person can see: hidden pages and their controls are left out. Read anew
-  // on each question that needs them, so the answers follow the form.
   const std::vector<AccessibleNode>& Nodes() {
     nodes_.clear();
-    if (source_ == nullptr)
-      return nodes_;
-    for (AccessibleNode& node : source_->AccessibleNodes())
-      if (node.visible)
-        nodes_.push_back(std::move(node));
+    if (source_ != nullptr)
+      nodes_ = VisibleNodes(*source_);
     return nodes_;
   }
 
@@ -382,11 +367,7 @@ private:
     return out;
   }
 
-  // Whether the keyboard is in this window or one of its native children.
-  bool HasKeyboardFocus() const {
-    HWND focus = ::GetFocus();
-    return focus != nullptr && (focus == hwnd_ || ::IsChild(hwnd_, focus));
-  }
+  bool HasKeyboardFocus() const { return win32::HasKeyboardFocus(hwnd_); }
 
   // The child id of the focused control; CHILDID_SELF when none has the focus.
   LONG FocusedIndex() {
@@ -402,6 +383,33 @@ private:
   std::atomic<ULONG> references_{1};
   std::vector<AccessibleNode> nodes_;
 };
+
+std::vector<AccessibleNode> VisibleNodes(AccessibleSource& source) {
+  std::vector<AccessibleNode> nodes;
+  for (AccessibleNode& node : source.AccessibleNodes())
+    if (node.visible)
+      nodes.push_back(std::move(node));
+  return nodes;
+}
+
+int ControlAtScreenPoint(HWND hwnd, const std::vector<AccessibleNode>& nodes, POINT screen) {
+  POINT point = screen;
+  ::ScreenToClient(hwnd, &point);
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  if (!::PtInRect(&client, point))
+    return -2;
+  // Later controls lie above earlier ones.
+  for (size_t i = nodes.size(); i-- > 0;)
+    if (nodes[i].bounds.Contains({int(point.x), int(point.y)}))
+      return int(i);
+  return -1;
+}
+
+bool HasKeyboardFocus(HWND hwnd) {
+  HWND focus = ::GetFocus();
+  return focus != nullptr && (focus == hwnd || ::IsChild(hwnd, focus));
+}
 
 AccessibleClient::AccessibleClient(HWND hwnd, AccessibleSource& source)
     : object_(new ClientAccessible(hwnd, source)) {}

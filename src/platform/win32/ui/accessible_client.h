@@ -32,6 +32,16 @@ public:
   virtual void PostDefaultAction(const std::u16string& name) = 0;
 };
 
+// What MSAA and UI Automation both answer from:
+// the controls a person can see (hidden pages and their controls left out), read anew on each
+// question so that the answers follow the form;
+std::vector<AccessibleNode> VisibleNodes(AccessibleSource& source);
+// the index of the topmost of them at a point of the window's screen coordinates, -1 where
+// none is, -2 outside the client area;
+int ControlAtScreenPoint(HWND hwnd, const std::vector<AccessibleNode>& nodes, POINT screen);
+// whether the keyboard is in the window or one of its native children.
+bool HasKeyboardFocus(HWND hwnd);
+
 class ClientAccessible;
 
 // The window's reference to its accessible object. Clients may keep theirs after the window

@@ -136,15 +136,8 @@ public:
   bool Connected() const { return source_ != nullptr && ::IsWindow(hwnd_); }
   HWND Hwnd() const { return hwnd_; }
 
-  // The controls a person can see now, in the form's order.
   std::vector<AccessibleNode> Nodes() {
-    std::vector<AccessibleNode> nodes;
-    if (!Connected())
-      return nodes;
-    for (AccessibleNode& node : source_->AccessibleNodes())
-      if (node.visible)
-        nodes.push_back(std::move(node));
-    return nodes;
+    return Connected() ? VisibleNodes(*source_) : std::vector<AccessibleNode>();
   }
   // The visible control of that name, or false when it is gone or hidden.
   bool Find(const std::u16string& name, AccessibleNode& out, size_t* index = nullptr) {
@@ -167,10 +160,7 @@ public:
     auto [at, added] = ids_.emplace(name, int(ids_.size()) + 1);
     return at->second;
   }
-  bool HasKeyboardFocus() const {
-    HWND focus = ::GetFocus();
-    return focus != nullptr && (focus == hwnd_ || ::IsChild(hwnd_, focus));
-  }
+  bool HasKeyboardFocus() const { return win32::HasKeyboardFocus(hwnd_); }
   // The element of a visible control (with a reference), or null.
   IRawElementProviderFragment* Element(const std::u16string& name);
   IRawElementProviderFragment* ElementAt(size_t index) {
@@ -296,21 +286,14 @@ public:
     *out = nullptr;
     if (!Connected())
       return UIA_E_ELEMENTNOTAVAILABLE;
-    POINT point{LONG(x), LONG(y)};
-    ::ScreenToClient(hwnd_, &point);
-    RECT client{};
-    ::GetClientRect(hwnd_, &client);
-    if (!::PtInRect(&client, point))
-      return S_OK;
-    std::vector<AccessibleNode> nodes = Nodes();
-    // Later controls lie above earlier ones.
-    for (size_t i = nodes.size(); i-- > 0;)
-      if (nodes[i].bounds.Contains({int(point.x), int(point.y)})) {
-        *out = Element(nodes[i].name);
-        return S_OK;
-      }
-    *out = static_cast<IRawElementProviderFragment*>(this);
-    AddRef();
+    const std::vector<AccessibleNode> nodes = Nodes();
+    const int at = ControlAtScreenPoint(hwnd_, nodes, POINT{LONG(x), LONG(y)});
+    if (at >= 0) {
+      *out = Element(nodes[size_t(at)].name);
+    } else if (at == -1) { // on the client area but on no control
+      *out = static_cast<IRawElementProviderFragment*>(this);
+      AddRef();
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetFocus(IRawElementProviderFragment** out) override {
