@@ -100,6 +100,10 @@ LResult SendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam
 bool PostMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 // Posts WM_QUIT to the calling thread's own queue.
 void PostQuitMessage(int exitCode);
+// Posts WM_NULL for no window to the calling thread's own queue: a loop waiting in GetMessage
+// for a state that a sent message or synchronised call changed (a form closed by a worker's
+// notification) gets a message and looks at that state again; dispatching it does nothing.
+void PostWakeUp();
 
 // Waits for a posted message of the calling thread, delivering sent messages and (on the main
 // thread) synchronised calls meanwhile. False when the message is WM_QUIT (its wParam holds
@@ -108,7 +112,10 @@ bool GetMessage(Message& message);
 // Delivers pending sent messages and synchronised calls; takes a posted message when one is
 // queued (true) without waiting.
 bool PeekMessage(Message& message);
-// Calls the window procedure of the message's window (which must belong to this thread).
+// Calls the window procedure of the message's window (which must belong to this thread). On
+// Windows a key down is first translated into the characters it types (WM_CHAR, queued behind
+// it), as every message loop must, or neither the native edit nor a form sees what is typed;
+// the host's windows make their characters themselves.
 LResult DispatchMessage(const Message& message);
 
 // Same name (ignoring case) -> same id in every process of the machine; 0 on failure.

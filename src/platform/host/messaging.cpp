@@ -483,6 +483,12 @@ void PostQuitMessage(int exitCode) {
   self.quitCode = exitCode;
 }
 
+void PostWakeUp() {
+  ThreadQueue& self = Self();
+  std::lock_guard lock(self.mutex);
+  self.posted.push_back({0, WmNull, 0, 0});
+}
+
 namespace {
 
 // Takes a posted message, or WM_QUIT once the queue is otherwise empty.

@@ -51,6 +51,8 @@ public:
   virtual void OnThemeChanged(bool dark) { (void)dark; }
   virtual void OnTimer(uint32_t id) { (void)id; }
   // The native window is gone; no member of Window may be called after this but the destructor.
+  // A wake-up (PostWakeUp) is posted to the window's thread with it, so that a loop waiting in
+  // GetMessage for the window's end returns, however the window was destroyed.
   virtual void OnDestroyed() {}
   // The self-drawn controls for assistive technology and test drivers, in tab order.
   virtual std::vector<AccessibleNode> DescribeControls() { return {}; }

@@ -3,7 +3,8 @@
 //   [x] CreateWindow, DestroyWindow, IsWindow, DefWindowProc   a class per class name;
 //                                                             MessageOnly under HWND_MESSAGE
 //   [x] FindWindow, GetWindowThreadProcessId, RegisterWindowMessage, PostMessage,
-//       PostQuitMessage, GetMessage, PeekMessage, DispatchMessage
+//       PostQuitMessage, PostWakeUp, GetMessage, PeekMessage, DispatchMessage (with
+//       TranslateMessage)
 //   [x] SendMessage        within the process through a private message that carries the call
 //                          and its exception back; across processes the system's own send
 //                          (which copies WM_COPYDATA's data), and a procedure that raised
@@ -371,6 +372,10 @@ void PostQuitMessage(int exitCode) {
   ::PostQuitMessage(exitCode);
 }
 
+void PostWakeUp() {
+  ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
 bool GetMessage(Message& message) {
   MSG native{};
   BOOL result = ::GetMessageW(&native, nullptr, 0, 0);
@@ -392,6 +397,7 @@ bool PeekMessage(Message& message) {
 
 LResult DispatchMessage(const Message& message) {
   MSG native = ToNative(message);
+  ::TranslateMessage(&native);
   LResult result = ::DispatchMessageW(&native);
   RaisePending();
   return result;

@@ -121,6 +121,9 @@ int TZUTForm::ShowModal(TZUTForm* owner) {
 
 void TZUTForm::SetModalResult(int result) {
   modalResult_ = result;
+  // Set from a sent message or a synchronised call, it would otherwise wait for the next
+  // posted message to end the modal loop.
+  platform::PostWakeUp();
 }
 
 void TZUTForm::Close() {
@@ -483,10 +486,6 @@ void TZUTForm::OnKey(const KeyEvent& event) {
     return;
   default:
     break;
-  }
-  if (alt && event.virtualKey == platform::ui::VkF4) {
-    window_->Close();
-    return;
   }
   bool letterOrDigit = (event.virtualKey >= '0' && event.virtualKey <= '9') ||
                        (event.virtualKey >= 'A' && event.virtualKey <= 'Z');

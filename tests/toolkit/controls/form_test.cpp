@@ -1,4 +1,5 @@
 #include "form_fixture.h"
+#include "platform/messaging.h"
 #include "platform/ui/input_driver.h"
 #include "toolkit/controls/form.h"
 
@@ -234,6 +235,37 @@ TEST_F(FormTest, EscapePressesTheCancelButtonWhenThereIsOne) {
   driver.Key(u"Escape");
   EXPECT_EQ(cancel.clicks, 1);
   EXPECT_FALSE(window_->destroyed);
+}
+
+// A modal loop waits in GetMessage; a result set by a synchronised call from a worker (which
+// posts nothing by itself) still ends it at once.
+TEST_F(FormTest, AModalLoopEndsWhenAWorkerSetsItsResult) {
+  auto form = MakeForm();
+  bool watchdogWoke = false;
+  platform::WindowHandle watchdog = platform::CreateWindow(
+      u"KovaFormWatchdog", platform::WindowKind::MessageOnly,
+      [&](platform::WindowHandle hwnd, uint32_t message, platform::WParam wParam,
+          platform::LParam lParam) -> platform::LResult {
+        if (message == platform::WmUser)
+          watchdogWoke = true;
+        return platform::DefWindowProc(hwnd, message, wParam, lParam);
+      });
+  ASSERT_NE(watchdog, 0u);
+  platform::Event done(true);
+  platform::Thread worker([&] {
+    try {
+      platform::Synchronize([&] { form->SetModalResult(mrOk); });
+    } catch (...) {
+    }
+    // Wakes a loop the result alone left waiting: the test fails instead of hanging.
+    if (platform::WaitForSingleObject(done, 10000) == platform::WaitTimeout)
+      platform::PostMessage(watchdog, platform::WmUser, 0, 0);
+  });
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  done.Set();
+  worker.Join();
+  EXPECT_FALSE(watchdogWoke) << "the loop only woke when another message came";
+  platform::DestroyWindow(watchdog);
 }
 
 TEST_F(FormTest, AccessKeysParseAsCaptionsWriteThem) {

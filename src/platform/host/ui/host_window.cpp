@@ -414,6 +414,8 @@ private:
     // A request whose input closed the window is done.
     if (!pendingReply_.empty())
       machine::WriteUiReply(std::exchange(pendingReply_, {}), true, "the window closed\n");
+    // A loop that waits for the window's end is woken even when a sent call destroyed it.
+    PostWakeUp();
     events_.OnDestroyed();
   }
 

@@ -15,7 +15,8 @@
 //   [x] close box: SC_CLOSE greyed in the system menu and refused while disabled; WM_CLOSE ->
 //       OnCloseRequest
 //   [x] keyboard: WM_KEYDOWN/UP, WM_SYSKEYDOWN/UP (Alt; Alt+F4 and Alt+Space keep their system
-//       meaning), WM_CHAR; the focused native child keeps its focus across deactivation
+//       meaning, Alt+F4 only that), WM_CHAR; the focused native child keeps its focus across
+//       deactivation
 //   [x] mouse: move, buttons, double clicks, wheel, leave (TrackMouseEvent)
 //   [x] activation (WM_ACTIVATE)
 //   [x] canvas, fonts and measurement (GDI, "Segoe UI" with a fallback face), PNG (WIC), native
@@ -279,8 +280,13 @@ private:
       self->hwnd_ = nullptr;
       self->accessible_.reset();
       self->automation_.reset();
-      if (!self->inDestructor_)
+      if (!self->inDestructor_) {
+        // A loop that waits in GetMessage for the window's end must see it even when a sent
+        // message (a worker's notification through Synchronize) destroyed the window: nothing
+        // else would be posted to wake it.
+        PostWakeUp();
         self->Notify([&] { self->events_.OnDestroyed(); });
+      }
       return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
     if (self->inDestructor_)
@@ -388,11 +394,16 @@ private:
       return true;
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
+      // Alt+F4 is the close box's request and nothing else: the system turns it into SC_CLOSE,
+      // refused while the close item is greyed. Handed to the form as well, it would ask its
+      // close question a second time after a first Cancel.
+      if (wParam == VK_F4)
+        return false;
       events_.OnKey(win32::KeyEventFromMessage(message, wParam, lParam));
       AnnounceChanges();
-      // Alt+F4 closes and Alt+Space opens the system menu; other Alt keys are the form's access
-      // keys and never enter the menu mode.
-      return wParam != VK_F4 && wParam != VK_SPACE;
+      // Alt+Space opens the system menu; other Alt keys are the form's access keys and never
+      // enter the menu mode.
+      return wParam != VK_SPACE;
     case WM_SYSCHAR:
       return wParam != L' '; // the default would beep for every access key
     case WM_CHAR:

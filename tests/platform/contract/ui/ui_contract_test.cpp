@@ -308,6 +308,44 @@ TEST_F(UiContract, TimersFireThroughTheMessageLoopUntilKilled) {
   EXPECT_EQ(form.ticks, ticks);
 }
 
+// The setup's main loop waits in GetMessage until its form is closed; the worker's "finished"
+// closes it through Synchronize, a sent call that posts nothing by itself. The loop must still
+// see the window go, not wait for a message that never comes (the /AUTO run that never ended).
+TEST_F(UiContract, ALoopWaitingForTheWindowsEndSeesASynchronisedCloseAtOnce) {
+  TestForm form;
+  auto window = Window::Create(Options(u"KovaContractWake"), form);
+  ASSERT_TRUE(window) << GetLastError();
+  window->Show(true);
+  PumpUntil([] { return false; }, 200); // what showing it posted is taken first
+  // Wakes a loop that the close alone left waiting, so that the test fails instead of hanging.
+  bool watchdogWoke = false;
+  WindowHandle watchdog = CreateWindow(
+      u"KovaContractWatchdog", WindowKind::MessageOnly,
+      [&](WindowHandle hwnd, uint32_t message, WParam wParam, LParam lParam) -> LResult {
+        if (message == WmUser)
+          watchdogWoke = true;
+        return DefWindowProc(hwnd, message, wParam, lParam);
+      });
+  ASSERT_NE(watchdog, 0u) << GetLastError();
+  Event done(true);
+  Thread worker([&] {
+    try {
+      Synchronize([&] { window->Close(); });
+    } catch (...) {
+    }
+    if (WaitForSingleObject(done, 10000) == WaitTimeout)
+      PostMessage(watchdog, WmUser, 0, 0);
+  });
+  Message message;
+  while (!form.destroyed && GetMessage(message))
+    DispatchMessage(message);
+  done.Set();
+  worker.Join();
+  EXPECT_TRUE(form.destroyed);
+  EXPECT_FALSE(watchdogWoke) << "the loop only woke when another message came";
+  DestroyWindow(watchdog);
+}
+
 TEST_F(UiContract, EditReportsEveryChangeAndFocus) {
   TestForm form;
   auto window = Window::Create(Options(u"KovaContractEdit"), form);

@@ -1,4 +1,5 @@
 // The Windows native controls with the keys and notifications the system gives them.
+#include "platform/messaging.h"
 #include "platform/ui/window.h"
 #include "platform/win32/win_support.h"
 
@@ -58,6 +59,25 @@ TEST_F(Win32NativeControls, EditPassesNavigationKeysOnAndReportsTyping) {
   EXPECT_EQ(navigation[3].virtualKey, 'B');
   EXPECT_EQ(navigation[3].modifiers, ModAlt);
   EXPECT_EQ(edit->Text(), u"я"); // no tab typed
+}
+
+// Keys as the keyboard queues them, taken by the platform's loop: a letter types its character
+// and BackSpace deletes one, as a person typing a destination folder expects.
+TEST_F(Win32NativeControls, KeysTakenByTheMessageLoopTypeIntoTheEdit) {
+  auto edit = window_->CreateEdit();
+  ASSERT_TRUE(edit);
+  edit->Focus();
+  HWND hwnd = Child(L"EDIT");
+  ASSERT_EQ(::GetFocus(), hwnd);
+  for (WPARAM key : {WPARAM('D'), WPARAM('X'), WPARAM(VK_BACK), WPARAM('1')}) {
+    const LPARAM scanCode = LPARAM(::MapVirtualKeyW(UINT(key), MAPVK_VK_TO_VSC)) << 16;
+    ::PostMessageW(hwnd, WM_KEYDOWN, key, 1 | scanCode);
+    ::PostMessageW(hwnd, WM_KEYUP, key, 1 | scanCode | (LPARAM(3) << 30));
+  }
+  platform::Message message;
+  while (platform::PeekMessage(message))
+    platform::DispatchMessage(message);
+  EXPECT_EQ(edit->Text(), u"d1");
 }
 
 TEST_F(Win32NativeControls, RichViewerReportsAClickedLinkWithItsText) {

@@ -23,12 +23,13 @@ public:
   void OnChar(char16_t c) override { chars.push_back(c); }
   bool OnCloseRequest() override {
     ++closeRequests;
-    return true;
+    return allowClose;
   }
   void OnDpiChanged(int ppi) override { dpiChanges.push_back(ppi); }
   void OnThemeChanged(bool dark) override { themeChanges.push_back(dark); }
 
   bool throwOnPaint = false;
+  bool allowClose = true;
   std::vector<MouseEvent> mouse;
   std::vector<KeyEvent> keys;
   std::u16string chars;
@@ -87,6 +88,31 @@ TEST(Win32Window, ADisabledCloseItemIsGreyedAndRefusesTheSystemClose) {
   ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(form.closeRequests, 1);
   EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+// Alt+F4 is one close request, the system's, and no key of the form: a form that also closed on
+// it asked its close question twice.
+TEST(Win32Window, AltF4IsOneCloseRequestAndNoKeyOfTheForm) {
+  RecordingForm form;
+  form.allowClose = false;
+  auto window = Window::Create(Options(u"KovaWin32AltF4"), form);
+  ASSERT_TRUE(window);
+  HWND hwnd = Hwnd(*window);
+  constexpr LPARAM AltDown = LPARAM(1) << 29;
+  ::SendMessageW(hwnd, WM_SYSKEYDOWN, VK_F4, 1 | AltDown);
+  ::SendMessageW(hwnd, WM_SYSKEYUP, VK_F4, 1 | AltDown | (LPARAM(3) << 30));
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    ::DispatchMessageW(&message);
+  EXPECT_EQ(form.closeRequests, 1);
+  EXPECT_TRUE(form.keys.empty());
+  EXPECT_TRUE(::IsWindow(hwnd)); // refused
+
+  window->SetCloseEnabled(false);
+  ::SendMessageW(hwnd, WM_SYSKEYDOWN, VK_F4, 1 | AltDown);
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    ::DispatchMessageW(&message);
+  EXPECT_EQ(form.closeRequests, 1);
 }
 
 TEST(Win32Window, FollowsADpiChangeToTheSuggestedRectangle) {
