@@ -126,7 +126,7 @@ TEST_F(ZipWriterTest, IndependentReadersAcceptTheArchive) {
   std::tm local{};
   local.tm_year = 101, local.tm_mon = 1, local.tm_mday = 3;
   local.tm_hour = 4, local.tm_min = 5, local.tm_sec = 7, local.tm_isdst = -1;
-  const utimbuf times{std::mktime(&local), std::mktime(&local)};
+  utimbuf times{std::mktime(&local), std::mktime(&local)};
   ASSERT_EQ(utime(entries[0].second.c_str(), &times), 0);
   std::vector<ZipSource> first, second;
   for (size_t i = 0; i < entries.size(); ++i) {
