@@ -69,10 +69,15 @@ inline std::string Inflate(const std::string& packed, size_t size, std::string& 
   return out;
 }
 
-// "ok", or the first thing that differs. `entries` are (name in the archive, UTF-8; source
-// file, UTF-8 path), in the order they must appear.
-inline std::string Check(const std::filesystem::path& archive,
-                         const std::vector<std::pair<std::string, std::string>>& entries) {
+struct Entry {
+  std::string name; // as stored (UTF-8 with the flag)
+  uint32_t flags = 0, method = 0, dosTime = 0;
+  std::string bytes; // inflated, its CRC-32 checked
+};
+
+// Every entry of the archive in the order of its central directory; "" or what is wrong with
+// the archive.
+inline std::string Read(const std::filesystem::path& archive, std::vector<Entry>& entries) {
   const std::string zip = ReadBytes(archive);
   if (zip.size() < 22)
     return "shorter than an end record";
@@ -85,42 +90,61 @@ inline std::string Check(const std::filesystem::path& archive,
   size_t at = Le(zip, end + 16, 4);
   if (at + directorySize != end)
     return "the central directory does not end at the end record";
-  if (count != entries.size())
-    return std::to_string(count) + " entries, expected " + std::to_string(entries.size());
-  for (const auto& [name, source] : entries) {
+  for (uint32_t i = 0; i < count; ++i) {
     if (at + 46 > end || Le(zip, at, 4) != 0x02014b50)
-      return name + ": no central directory record";
-    const uint32_t flags = Le(zip, at + 8, 2), method = Le(zip, at + 10, 2);
-    const uint32_t dosTime = Le(zip, at + 12, 4), crc = Le(zip, at + 16, 4);
+      return "entry " + std::to_string(i) + ": no central directory record";
+    Entry entry;
+    entry.flags = Le(zip, at + 8, 2), entry.method = Le(zip, at + 10, 2);
+    entry.dosTime = Le(zip, at + 12, 4);
+    const uint32_t crc = Le(zip, at + 16, 4);
     const uint32_t packedSize = Le(zip, at + 20, 4), size = Le(zip, at + 24, 4);
     const uint32_t nameSize = Le(zip, at + 28, 2);
     const uint32_t extraSize = Le(zip, at + 30, 2), commentSize = Le(zip, at + 32, 2);
     const uint32_t local = Le(zip, at + 42, 4);
-    const std::string stored = zip.substr(at + 46, nameSize);
+    entry.name = zip.substr(at + 46, nameSize);
     at += 46 + nameSize + extraSize + commentSize;
-    if (stored != name)
-      return "entry " + stored + ", expected " + name;
-    if (!(flags & 0x800))
-      return name + ": no UTF-8 flag";
-    if (method != 8)
-      return name + ": not deflated";
+    const std::string& name = entry.name;
     if (local + 30 > zip.size() || Le(zip, local, 4) != 0x04034b50 ||
         zip.compare(local + 30, nameSize, name) != 0)
       return name + ": its local header does not match";
     const size_t data = local + 30 + Le(zip, local + 26, 2) + Le(zip, local + 28, 2);
     if (data + packedSize > zip.size())
       return name + ": its data runs past the archive";
+    if (entry.method != 8)
+      return name + ": not deflated";
     std::string error;
-    const std::string bytes = Inflate(zip.substr(data, packedSize), size, error);
+    entry.bytes = Inflate(zip.substr(data, packedSize), size, error);
     if (!error.empty())
       return name + ": " + error;
-    if (crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())) !=
-        crc)
+    if (crc32(0, reinterpret_cast<const Bytef*>(entry.bytes.data()),
+              static_cast<uInt>(entry.bytes.size())) != crc)
       return name + ": bad CRC";
+    entries.push_back(std::move(entry));
+  }
+  if (at != end)
+    return "the central directory holds more than its records";
+  return "";
+}
+
+// "ok", or the first thing that differs. `expected` are (name in the archive, UTF-8; source
+// file, UTF-8 path), in the order they must appear.
+inline std::string Check(const std::filesystem::path& archive,
+                         const std::vector<std::pair<std::string, std::string>>& expected) {
+  std::vector<Entry> entries;
+  if (std::string error = Read(archive, entries); !error.empty())
+    return error;
+  if (entries.size() != expected.size())
+    return std::to_string(entries.size()) + " entries, expected " + std::to_string(expected.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto& [name, source] = expected[i];
+    if (entries[i].name != name)
+      return "entry " + entries[i].name + ", expected " + name;
+    if (!(entries[i].flags & 0x800))
+      return name + ": no UTF-8 flag";
     const std::filesystem::path sourcePath = std::filesystem::u8path(source);
-    if (bytes != ReadBytes(sourcePath))
+    if (entries[i].bytes != ReadBytes(sourcePath))
       return name + ": content differs";
-    if (dosTime != DosTimeOf(sourcePath))
+    if (entries[i].dosTime != DosTimeOf(sourcePath))
       return name + ": another time than its file's";
   }
   return "ok";
