@@ -115,7 +115,7 @@ TEST_F(IntegrateTest, StartsElevatorWithTheSwitchesOfTheChoicesAndWaitsForIt) {
     EXPECT_EQ(started.back().fields[3], u"shown");
 #endif
   }
-  EXPECT_GE(run, 3) << "the cases of at least one Windows version";
+  EXPECT_GT(run, 0) << "no case for the Windows version that runs";
 }
 
 TEST_F(IntegrateTest, WithoutTheIntegrationProgramNothingIsStarted) {

@@ -160,8 +160,11 @@ TEST_F(ZipWriterTest, AFileThatCannotBeOpenedFailsAfterTheFilesBeforeIt) {
   std::string before = Put("before.txt", "kept");
   std::string failing = Put("held.dat", Text(12345));
   std::string after = Put("after.txt", "not reached");
-  // A link to a file elsewhere: archiving it would copy what it points to.
+#ifndef _WIN32
+  // A link to a file elsewhere: archiving it would copy what it points to. Linux only: MinGW's
+  // std::filesystem makes no links and the platform interface has no call that does.
   fs::create_symlink(fs::u8path(failing), fs::u8path(Dir() + "/src/link.dat"));
+#endif
   struct Case {
     const char* what;
     const char* source;
@@ -172,7 +175,9 @@ TEST_F(ZipWriterTest, AFileThatCannotBeOpenedFailsAfterTheFilesBeforeIt) {
   } cases[] = {
       {"held for writing", "held.dat", true, platform::ErrorSharingViolation, 12345, u""},
       {"missing", "missing.dat", false, platform::ErrorFileNotFound, 0, u""},
+#ifndef _WIN32
       {"a link", "link.dat", false, 0, 0, u"The file is a link; what it points to is not archived"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
