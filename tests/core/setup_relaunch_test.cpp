@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "support/pending_renames.h"
 
 #ifdef _WIN32
 #include "platform/win32/elevation_prompt.h"
@@ -114,23 +115,13 @@ std::filesystem::path OwnExecutable() {
 #endif
 }
 
-const std::u16string SessionManager = u"System\\CurrentControlSet\\Control\\Session Manager";
-
-// The restart's pending operations as stored; no data when there are none.
-std::vector<uint8_t> StoredPendingOperations() {
-  HKey key;
-  if (RegOpenKeyEx(HKeyLocalMachine, SessionManager, KeyRead, key) != ErrorSuccess)
-    return {};
-  RegValue value;
-  uint32_t rc = RegReadValue(key, u"PendingFileRenameOperations", value);
-  RegCloseKey(key);
-  return rc == ErrorSuccess ? value.data : std::vector<uint8_t>{};
-}
+using test_support::SessionManager;
+using test_support::StoredPendingRenames;
 
 // The same as (from, to) pairs of NT paths.
 std::vector<std::pair<std::u16string, std::u16string>> PendingOperations() {
   std::vector<std::pair<std::u16string, std::u16string>> pairs;
-  std::vector<std::u16string> strings = RegDataToEveryString(StoredPendingOperations());
+  std::vector<std::u16string> strings = RegDataToEveryString(StoredPendingRenames());
   for (size_t i = 0; i + 1 < strings.size(); i += 2)
     pairs.emplace_back(strings[i], strings[i + 1]);
   return pairs;
@@ -255,7 +246,7 @@ TEST_F(RelaunchTest, UninstallerRestartsFromTheTemporaryFolderWithItsDataFile) {
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(OwnExecutable(), folder / "Uninstall.exe");
   std::ofstream(folder / "Uninstall.dat") << "data";
-  const std::vector<uint8_t> storedBefore = StoredPendingOperations();
+  const std::vector<uint8_t> storedBefore = StoredPendingRenames();
   const size_t pendingBefore = PendingOperations().size();
 
   auto first = CreateProcess(u"C:\\KOVA\\Uninstall.exe --kova-child restart ");
