@@ -44,8 +44,11 @@ function(kova_embed_skins target)
   add_dependencies(${target} kova-skins)
   if(WIN32)
     set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-skins.rc)
-    file(WRITE ${rc} "ZUTDEFAULTSKIN RCDATA \"${KOVA_LIGHT_SKIN}\"\n"
-                     "ZUTDEFAULTSKIN_DARK RCDATA \"${KOVA_DARK_SKIN}\"\n")
+    # Written only when its text changes: a newer script at every configure would compile it
+    # again and relink every program that carries the skins, each with link-time optimisation.
+    file(CONFIGURE OUTPUT ${rc}
+         CONTENT "ZUTDEFAULTSKIN RCDATA \"${KOVA_LIGHT_SKIN}\"\nZUTDEFAULTSKIN_DARK RCDATA \"${KOVA_DARK_SKIN}\"\n"
+         @ONLY)
     target_sources(${target} PRIVATE ${rc})
     set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
                                 "${KOVA_LIGHT_SKIN};${KOVA_DARK_SKIN}")

@@ -4,6 +4,7 @@
 #include "platform/pending_operations.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "support/pending_renames.h"
 
 #include <filesystem>
 
@@ -11,18 +12,8 @@ using namespace platform;
 
 namespace {
 
-const std::u16string SessionManager = u"System\\CurrentControlSet\\Control\\Session Manager";
-
-std::vector<uint8_t> StoredValue() {
-  HKey key;
-  if (RegOpenKeyEx(HKeyLocalMachine, SessionManager, KeyRead, key) != ErrorSuccess)
-    return {};
-  RegValue value;
-  uint32_t rc = RegReadValue(key, u"PendingFileRenameOperations", value);
-  RegCloseKey(key);
-  EXPECT_TRUE(rc != ErrorSuccess || value.type == RegMultiSz);
-  return rc == ErrorSuccess ? value.data : std::vector<uint8_t>{};
-}
+using test_support::SessionManager;
+using test_support::StoredPendingRenames;
 
 std::vector<uint8_t> Utf16(std::u16string_view text) {
   std::vector<uint8_t> data;
@@ -42,14 +33,15 @@ TEST_F(PendingOperations, StoredWhereWindowsKeepsThem) {
   WriteFile("drive_c/b.tmp", "b");
   ASSERT_TRUE(MoveFileDelayUntilReboot(u"C:\\a.tmp", u""));
   ASSERT_TRUE(MoveFileDelayUntilReboot(u"C:\\b.tmp", u"C:\\c.tmp"));
-  EXPECT_EQ(StoredValue(),
+  EXPECT_EQ(StoredPendingRenames(),
             Utf16(std::u16string(u"\\??\\C:\\a.tmp\0\0\\??\\C:\\b.tmp\0\\??\\C:\\c.tmp\0\0", 41)));
 
   EXPECT_FALSE(MoveFileDelayUntilReboot(u"C:\\missing.tmp", u""));
   EXPECT_EQ(GetLastError(), ErrorFileNotFound);
   EXPECT_FALSE(MoveFileDelayUntilReboot(u"relative.tmp", u""));
   EXPECT_EQ(GetLastError(), ErrorInvalidName);
-  EXPECT_EQ(host::DecodePendingOperations(StoredValue()).size(), 2u); // failures added nothing
+  EXPECT_EQ(host::DecodePendingOperations(StoredPendingRenames()).size(),
+            2u); // failures added nothing
 }
 
 TEST_F(PendingOperations, RegQueryShowsEveryStringEmptyTargetsIncluded) {
@@ -144,7 +136,7 @@ TEST_F(PendingOperations, RebootCarriesThemOutInOrder) {
   EXPECT_EQ(ReadFile("drive_c/Temp/second"), "1");
   EXPECT_EQ(ReadFile("drive_c/Temp/target"), "t");
   EXPECT_EQ(ReadFile("drive_c/Temp/blocked"), "b");
-  EXPECT_TRUE(StoredValue().empty()); // cleared, failures included, as Windows does
+  EXPECT_TRUE(StoredPendingRenames().empty()); // cleared, failures included, as Windows does
 
   EXPECT_EQ(SetupHost("reboot", &out), 0);
   EXPECT_EQ(out, "");

@@ -16,7 +16,9 @@
 using test_support::ElevatorCalls;
 
 using namespace product_test;
+#ifndef _WIN32
 using platform::host::MachineLogKind;
+#endif
 
 namespace {
 
@@ -40,8 +42,14 @@ protected:
   void InstallElevator() {
     const std::filesystem::path folder = OnDriveC("Program Files/KOVA");
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::string(std::getenv("KOVA_BIN_DIR")) + "/Elevator.exe",
-                               folder / "Elevator.exe",
+#ifdef _WIN32
+    // The build puts the demo's programs beside the test programs.
+    const std::filesystem::path elevator(zut::GetExeFolder() + u"Elevator.exe");
+#else
+    const std::filesystem::path elevator =
+        std::string(std::getenv("KOVA_BIN_DIR")) + "/Elevator.exe";
+#endif
+    std::filesystem::copy_file(elevator, folder / "Elevator.exe",
                                std::filesystem::copy_options::overwrite_existing);
   }
 };
@@ -68,21 +76,35 @@ TEST_F(IntegrateTest, StartsElevatorWithTheSwitchesOfTheChoicesAndWaitsForIt) {
       {10, false, false, false, false, u""},
   };
   InstallElevator();
+  int run = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "Windows " << c.windows << (c.unattended ? " /AUTO " : " ")
                                       << platform::Utf16ToUtf8(c.switches));
-    ASSERT_TRUE(PlayWindows(c.windows));
+    if (!PlayWindows(c.windows))
+      continue; // Windows is the version it is
+    ++run;
     TSetup& s = CreateInDest(c.unattended);
     Choose(s.Settings(), u"IntegrateToWindows", c.integrate);
     Choose(s.Settings(), u"RegisterContextMenu", c.contextMenu);
     Choose(s.Settings(), u"AssociateWithFiles", c.associate);
-    const size_t startedBefore = MachineLog(MachineLogKind::Process).size();
     const size_t callsBefore = ElevatorCalls().size();
+#ifndef _WIN32
+    const size_t startedBefore = MachineLog(MachineLogKind::Process).size();
+#endif
 
     TSetupActionIntegrate().Run();
 
-    const auto started = MachineLog(MachineLogKind::Process);
+    // Recorded before Run returned: the setup waited for the program's end.
     const auto calls = ElevatorCalls();
+    if (c.switches.empty()) {
+      EXPECT_EQ(calls.size(), callsBefore);
+    } else {
+      ASSERT_EQ(calls.size(), callsBefore + 1);
+      EXPECT_EQ(calls.back(), c.switches.substr(1));
+    }
+#ifndef _WIN32
+    // The command line as started and the window's state: the emulation's process log.
+    const auto started = MachineLog(MachineLogKind::Process);
     if (c.switches.empty()) {
       EXPECT_EQ(started.size(), startedBefore);
       continue;
@@ -91,17 +113,18 @@ TEST_F(IntegrateTest, StartsElevatorWithTheSwitchesOfTheChoicesAndWaitsForIt) {
     // The path unquoted, directly followed by the switches; a normal, shown window.
     EXPECT_EQ(started.back().fields[1], std::u16string(Dest) + u"Elevator.exe" + c.switches);
     EXPECT_EQ(started.back().fields[3], u"shown");
-    // Recorded before Run returned: the setup waited for the program's end.
-    ASSERT_EQ(calls.size(), callsBefore + 1);
-    EXPECT_EQ(calls.back(), c.switches.substr(1));
+#endif
   }
+  EXPECT_GT(run, 0) << "no case for the Windows version that runs";
 }
 
 TEST_F(IntegrateTest, WithoutTheIntegrationProgramNothingIsStarted) {
   CreateInDest(false);
   TSetupActionIntegrate action;
   action.Run();
+#ifndef _WIN32
   EXPECT_TRUE(MachineLog(MachineLogKind::Process).empty());
+#endif
   EXPECT_EQ(action.Progress(), 100);
 }
 
@@ -127,6 +150,8 @@ TEST_F(IntegrateTest, SummaryListsTheChosenIntegrationUnderItsHeading) {
   }
 }
 
+#ifndef _WIN32
+// Host only: the notice is seen in the emulation's association log; Windows keeps no record.
 TEST_F(IntegrateTest, ShellCacheUpdateNotifiesTheShellOnce) {
   CreateInDest(true);
   TSetupActionUpdateShellCache().Run();
@@ -134,3 +159,4 @@ TEST_F(IntegrateTest, ShellCacheUpdateNotifiesTheShellOnce) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].fields[0], u"SHCNE_ASSOCCHANGED");
 }
+#endif

@@ -8,10 +8,14 @@
 #include "core/summary_builder.h"
 #include "platform/errors.h"
 #include "platform/file.h"
+#include "platform/shell_folders.h"
 #include "platform/system.h"
 #include "product/action_prepare.h"
 #include "product/kova_fixture.h"
+#include "support/zip_check.h"
+#ifndef _WIN32
 #include "tools/run_tool.h"
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -25,7 +29,23 @@ namespace {
 using namespace kova_test;
 
 const std::u16string Dest = u"C:\\Kova\\";
-const std::u16string Roaming = u"C:\\Users\\user\\AppData\\Roaming\\";
+
+std::u16string SpecialFolder(int csidl) {
+  std::u16string path;
+  EXPECT_TRUE(platform::GetSpecialFolderPath(csidl, path)) << csidl;
+  return path;
+}
+
+// The user's roaming application data on the test's machine, with "\\".
+std::u16string Roaming() {
+  return SpecialFolder(platform::CsidlAppData | platform::CsidlFlagDontVerify) + u"\\";
+}
+
+// The name the backup files the user's profile under: that of the user's own folder.
+std::string UserName() {
+  return platform::Utf16ToUtf8(
+      zut::ExtractName(SpecialFolder(platform::CsidlProfile | platform::CsidlFlagDontVerify)));
+}
 
 // The version being installed, with the files the extraction will write.
 std::string PrepareScript() {
@@ -50,6 +70,24 @@ bool Exists(std::u16string_view path) {
 
 class ActionPrepareTest : public KovaFixture {
 protected:
+  void SetUp() override {
+    KovaFixture::SetUp();
+    RemoveProfiles();
+  }
+  void TearDown() override {
+    RemoveProfiles();
+    KovaFixture::TearDown();
+  }
+  // Under Wine the profiles are the prefix's own user's, which the machine does not renew for
+  // each test as the emulation does.
+  static void RemoveProfiles() {
+#ifdef _WIN32
+    std::error_code ignored;
+    for (const char16_t* name : {u"KOVA", u"KOVA3"})
+      fs::remove_all(fs::path(Roaming() + name), ignored);
+#endif
+  }
+
   TSetup& CreatePrepare(std::u16string_view commandLine) {
     TSetup& s = Create(commandLine,
                        {{u"Install.xml", PrepareScript()}, {u"English.lng", PrepareLanguage()}});
@@ -69,14 +107,19 @@ protected:
     for (int day = 1; day <= 4; ++day)
       WriteFile(Dest + u"!Backup\\z Before install 4.50 [2020.01.0" + zut::IntToStr(day) +
                 u" 10-00-00].zip");
-    WriteIni(Roaming + u"KOVA\\KOVA.ini", u"[Options]\r\nVolume=80\r\n");
-    WriteFile(Roaming + u"KOVA\\KOVA-cat.db", "catalogue");
+    WriteIni(Roaming() + u"KOVA\\KOVA.ini", u"[Options]\r\nVolume=80\r\n");
+    WriteFile(Roaming() + u"KOVA\\KOVA-cat.db", "catalogue");
   }
 
+  // The file as std::filesystem reaches it.
   std::string Linux(std::u16string_view windowsPath) const {
+#ifdef _WIN32
+    return platform::Utf16ToUtf8(windowsPath);
+#else
     std::string path = platform::Utf16ToUtf8(windowsPath.substr(3));
     std::replace(path.begin(), path.end(), '\\', '/');
     return machine->DriveC() + "/" + path;
+#endif
   }
 
   // The zip archives directly in the backup folder, file names only, sorted.
@@ -89,8 +132,16 @@ protected:
     return names;
   }
 
-  // The archive's entry names, sorted, after Python's zipfile found every entry intact.
+  // The archive's entry names, sorted, after Python's zipfile (on Linux) and our own reader
+  // found every entry intact.
   static std::vector<std::string> ZipEntries(const std::string& zip) {
+    std::vector<zip_check::Entry> read;
+    EXPECT_EQ(zip_check::Read(std::filesystem::u8path(zip), read), "");
+    std::vector<std::string> names;
+    for (const zip_check::Entry& entry : read)
+      names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+#ifndef _WIN32
     ToolResult r = RunTool("/usr/bin/python3", {"-c",
                                                 "import sys, zipfile\n"
                                                 "z = zipfile.ZipFile(sys.argv[1])\n"
@@ -98,10 +149,12 @@ protected:
                                                 "print('\\n'.join(sorted(z.namelist())))\n",
                                                 zip});
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
-    std::vector<std::string> names;
+    std::vector<std::string> pythonNames;
     std::istringstream lines(r.Out);
     for (std::string line; std::getline(lines, line);)
-      names.push_back(line);
+      pythonNames.push_back(line);
+    EXPECT_EQ(pythonNames, names);
+#endif
     return names;
   }
 };
@@ -122,13 +175,14 @@ TEST_F(ActionPrepareTest, UpdateArchivesTheOldCopyAndProfileThenKeepsOnlyUserDat
   EXPECT_TRUE(Exists(Dest + u"!Backup\\notes.txt"));
   EXPECT_TRUE(Exists(Dest + u"!Backup\\Sub\\Deep.zip"));
 
-  EXPECT_EQ(ZipEntries(Linux(Dest + u"!Backup\\") + backups[2]),
-            (std::vector<std::string>{
-                "Profiles/user/KOVA-cat.db", "Profiles/user/KOVA.ini", "Program/Docs/Old/Notes.txt",
-                "Program/KOVA.exe", "Program/KOVA.ini", "Program/Old.dll",
-                "Program/Plugins/Audio/Eq.dll", "Program/Plugins/Scrobbler/Scrobbler.dll",
-                "Program/Plugins/TagEditor/Tag.dll", "Program/Plugins/Updater/Sub/Up.dll",
-                "Program/Skins/Aurora.vsk5", "Program/Skins/Mine.vsk4"}));
+  EXPECT_EQ(
+      ZipEntries(Linux(Dest + u"!Backup\\") + backups[2]),
+      (std::vector<std::string>{
+          "Profiles/" + UserName() + "/KOVA-cat.db", "Profiles/" + UserName() + "/KOVA.ini",
+          "Program/Docs/Old/Notes.txt", "Program/KOVA.exe", "Program/KOVA.ini", "Program/Old.dll",
+          "Program/Plugins/Audio/Eq.dll", "Program/Plugins/Scrobbler/Scrobbler.dll",
+          "Program/Plugins/TagEditor/Tag.dll", "Program/Plugins/Updater/Sub/Up.dll",
+          "Program/Skins/Aurora.vsk5", "Program/Skins/Mine.vsk4"}));
 
   struct Expectation {
     std::u16string path;
@@ -151,8 +205,8 @@ TEST_F(ActionPrepareTest, UpdateArchivesTheOldCopyAndProfileThenKeepsOnlyUserDat
   EXPECT_FALSE(zut::DirectoryExists(Dest + u"Docs\\Old\\"));
   EXPECT_FALSE(zut::DirectoryExists(Dest + u"Plugins\\Updater\\Sub\\"));
   EXPECT_FALSE(zut::DirectoryExists(Dest + u"Plugins\\TagEditor\\"));
-  EXPECT_TRUE(Exists(Roaming + u"KOVA\\KOVA-cat.db"));
-  EXPECT_TRUE(Exists(Roaming + u"KOVA\\KOVA.ini"));
+  EXPECT_TRUE(Exists(Roaming() + u"KOVA\\KOVA-cat.db"));
+  EXPECT_TRUE(Exists(Roaming() + u"KOVA\\KOVA.ini"));
 
   // An update from 4.50 runs only the profile's task.
   EXPECT_EQ(action.Tasks.size(), 1u);
@@ -315,12 +369,13 @@ TEST_F(ActionPrepareTest, AFileHeldForWritingStopsTheBackupAndNothingIsDeleted) 
   for (const char16_t* name : {u"KOVA.exe", u"AlbumArts.db", u"Plugins\\Updater\\Sub\\Up.dll",
                                u"Docs\\Old\\Notes.txt", u"KOVA.ini"})
     EXPECT_TRUE(Exists(Dest + name)) << platform::Utf16ToUtf8(name);
-  EXPECT_TRUE(Exists(Roaming + u"KOVA\\KOVA.ini"));
+  EXPECT_TRUE(Exists(Roaming() + u"KOVA\\KOVA.ini"));
   std::vector<std::string> backups = Backups();
   ASSERT_EQ(backups.size(), 5u);
   // The profile is listed before the program folder.
   std::vector<std::string> entries = ZipEntries(Linux(Dest + u"!Backup\\") + backups[4]);
-  EXPECT_TRUE(std::find(entries.begin(), entries.end(), "Profiles/user/KOVA.ini") != entries.end());
+  EXPECT_TRUE(std::find(entries.begin(), entries.end(), "Profiles/" + UserName() + "/KOVA.ini") !=
+              entries.end());
   EXPECT_TRUE(std::find(entries.begin(), entries.end(), "Program/Old.dll") == entries.end());
 }
 
@@ -353,8 +408,8 @@ TEST_F(ActionPrepareTest, AFailedProfileCopyStopsTheRunBeforeAnythingIsDeleted) 
   Install(Dest, 3600);
   WriteFile(Dest + u"System\\kova_menu32.dll");
   WriteFile(Dest + u"KOVA3.exe");
-  WriteFile(Roaming + u"KOVA3\\KOVA3.ini");
-  WriteFile(Roaming + u"KOVA", "in the way");
+  WriteFile(Roaming() + u"KOVA3\\KOVA3.ini");
+  WriteFile(Roaming() + u"KOVA", "in the way");
   CreatePrepare(u"/AUTO=C:\\Kova");
   ASSERT_TRUE(setup->HasFlag(sfUpdate));
   try {
@@ -362,10 +417,10 @@ TEST_F(ActionPrepareTest, AFailedProfileCopyStopsTheRunBeforeAnythingIsDeleted) 
     ADD_FAILURE() << "no error";
   } catch (const EInstallerInstallError& e) {
     EXPECT_EQ(e.Message(),
-              u"Cannot copy \"" + Roaming + u"KOVA3\\\" to \"" + Roaming + u"KOVA\\\"");
+              u"Cannot copy \"" + Roaming() + u"KOVA3\\\" to \"" + Roaming() + u"KOVA\\\"");
   }
   for (const std::u16string& path : {Dest + u"System\\kova_menu32.dll", Dest + u"KOVA3.exe",
-                                     Dest + u"KOVA3.ini", Roaming + u"KOVA3\\KOVA3.ini"})
+                                     Dest + u"KOVA3.ini", Roaming() + u"KOVA3\\KOVA3.ini"})
     EXPECT_TRUE(Exists(path)) << platform::Utf16ToUtf8(path);
   EXPECT_EQ(Backups().size(), 1u);
 }

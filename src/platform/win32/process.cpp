@@ -9,6 +9,7 @@
 #include "platform/process.h"
 
 #include "platform/errors.h"
+#include "platform/win32/elevation_prompt.h"
 #include "platform/win32/win_support.h"
 
 namespace platform {
@@ -27,6 +28,8 @@ HANDLE InheritableOrDefault(FileHandle handle, DWORD standard) {
 
 std::unique_ptr<Process> CreateElevated(std::u16string_view commandLine,
                                         const ProcessStartup& startup) {
+  if (win32::ElevationPromptRefused())
+    return nullptr;
   std::vector<std::u16string> parts = SplitCommandLine(commandLine);
   if (parts.empty()) {
     ::SetLastError(ErrorFileNotFound);

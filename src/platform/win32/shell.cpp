@@ -8,6 +8,8 @@
 #include "platform/shell.h"
 
 #include "platform/errors.h"
+#include "platform/text.h"
+#include "platform/win32/elevation_prompt.h"
 #include "platform/win32/win_support.h"
 
 namespace platform {
@@ -33,6 +35,8 @@ bool CreateLink(ComPtr<IShellLinkW>& link, ComPtr<IPersistFile>& file) {
 } // namespace
 
 bool ShellExecuteEx(ShellExecuteInfo& info) {
+  if (SameTextIgnoringCase(info.verb, u"runas") && win32::ElevationPromptRefused())
+    return false;
   std::wstring verb = win32::Wide(info.verb);
   std::wstring file = win32::Wide(info.file);
   std::wstring parameters = win32::Wide(info.parameters);

@@ -4,20 +4,27 @@
 #include "platform/file.h"
 #include "platform/text.h"
 #include "support/temp_machine.h"
-#include "tools/run_tool.h"
+#include "support/zip_check.h"
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <utime.h>
+
+#ifndef _WIN32
+#include "tools/run_tool.h"
+
 #include <sys/mount.h>
-#include <sys/time.h>
+#endif
 
 using namespace zut;
 namespace fs = std::filesystem;
 
 namespace {
 
+#ifndef _WIN32
 // Checks an archive with Python's zipfile: its CRCs (testzip), that its entries are exactly
 // the expected names in order, each with the UTF-8 flag, the bytes of its source file and
 // that file's local modification time. Prints "ok" or what differs.
@@ -46,23 +53,27 @@ with zipfile.ZipFile(archive) as z:
             sys.exit('%s: time %r, expected %r' % (name, info.date_time, want))
 print('ok')
 )PY";
+#endif
 
 class ZipWriterTest : public ::testing::Test {
 protected:
   std::string Dir() const { return machine_.Outside(); }
 
-  // Writes a file below the scratch folder; returns its full path.
+  // Writes a file below the scratch folder; returns its full path (UTF-8).
   std::string Put(const std::string& relative, const std::string& bytes) {
     fs::path path = fs::u8path(Dir() + "/src/" + relative);
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
   }
 
-  // Checks the archive with zipfile against (name, source) pairs, and with unzip -t (which
-  // warns about an archive without entries).
+  // Checks the archive against (name, source) pairs with our own reader and, on Linux, with
+  // Python's zipfile and unzip -t (which warns about an archive without entries).
   void ExpectArchive(const std::string& archive,
                      const std::vector<std::pair<std::string, std::string>>& entries) {
+    EXPECT_EQ(zip_check::Check(fs::u8path(archive), entries), "ok");
+#ifndef _WIN32
     std::ofstream(Dir() + "/check.py") << checkScript;
     std::vector<std::string> args = {Dir() + "/check.py", archive};
     for (const auto& [name, source] : entries)
@@ -74,9 +85,12 @@ protected:
       return;
     ToolResult unzip = RunTool("/usr/bin/unzip", {"-t", "-qq", archive});
     EXPECT_EQ(unzip.ExitCode, 0) << unzip.Out << unzip.Err;
+#endif
   }
 
-  static std::u16string U16(const std::string& utf8) { return platform::Utf8ToUtf16(utf8); }
+  static std::u16string U16(const std::string& utf8) {
+    return platform::Utf8ToUtf16(utf8);
+  }
 
   static std::string RandomBytes(size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -112,8 +126,8 @@ TEST_F(ZipWriterTest, IndependentReadersAcceptTheArchive) {
   std::tm local{};
   local.tm_year = 101, local.tm_mon = 1, local.tm_mday = 3;
   local.tm_hour = 4, local.tm_min = 5, local.tm_sec = 7, local.tm_isdst = -1;
-  timeval times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
-  ASSERT_EQ(utimes(entries[0].second.c_str(), times), 0);
+  utimbuf times{std::mktime(&local), std::mktime(&local)};
+  ASSERT_EQ(utime(entries[0].second.c_str(), &times), 0);
   std::vector<ZipSource> first, second;
   for (size_t i = 0; i < entries.size(); ++i) {
     std::string archiveName = entries[i].first;
@@ -146,8 +160,11 @@ TEST_F(ZipWriterTest, AFileThatCannotBeOpenedFailsAfterTheFilesBeforeIt) {
   std::string before = Put("before.txt", "kept");
   std::string failing = Put("held.dat", Text(12345));
   std::string after = Put("after.txt", "not reached");
-  // A link to a file elsewhere: archiving it would copy what it points to.
-  fs::create_symlink(failing, Dir() + "/src/link.dat");
+#ifndef _WIN32
+  // A link to a file elsewhere: archiving it would copy what it points to. Linux only: MinGW's
+  // std::filesystem makes no links and the platform interface has no call that does.
+  fs::create_symlink(fs::u8path(failing), fs::u8path(Dir() + "/src/link.dat"));
+#endif
   struct Case {
     const char* what;
     const char* source;
@@ -158,7 +175,9 @@ TEST_F(ZipWriterTest, AFileThatCannotBeOpenedFailsAfterTheFilesBeforeIt) {
   } cases[] = {
       {"held for writing", "held.dat", true, platform::ErrorSharingViolation, 12345, u""},
       {"missing", "missing.dat", false, platform::ErrorFileNotFound, 0, u""},
+#ifndef _WIN32
       {"a link", "link.dat", false, 0, 0, u"The file is a link; what it points to is not archived"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -234,6 +253,8 @@ TEST_F(ZipWriterTest, AnArchiveThatWouldPassItsLimitKeepsTheEntriesBefore) {
   EXPECT_LT(fs::file_size(archive), 10000u);
 }
 
+#ifndef _WIN32
+// Linux only: the small disk is a file system mounted for the test.
 TEST_F(ZipWriterTest, AFullDiskFailsTheFileBeingWrittenAndTheArchiveStaysReadable) {
   // The entry that does not fit is cut off again, which leaves room for the directory.
   const std::string disk = Dir() + "/disk";
@@ -258,6 +279,7 @@ TEST_F(ZipWriterTest, AFullDiskFailsTheFileBeingWrittenAndTheArchiveStaysReadabl
   ExpectArchive(archive, {{"small.txt", small}});
   ::umount(disk.c_str());
 }
+#endif
 
 TEST(ZipWriter, AnArchiveThatCannotBeCreatedRaisesTheSystemError) {
   TempMachine machine;
