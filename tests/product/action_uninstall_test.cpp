@@ -9,17 +9,17 @@
 #include "product/action_uninstall.h"
 #include "product/product_info_kova.h"
 #include "product/setup_helper.h"
+#include "support/leftovers.h"
 
-#include <filesystem>
 #include <vector>
 
 namespace {
 
 using namespace kova_test;
-namespace fs = std::filesystem;
+using test_support::Leftovers;
 
-// A folder of the test's user, with "\\": the emulation's "user" on the host, Wine's own user
-// there, whose folders outlive the test and are cleaned by it.
+// A folder of the test's user, with "\\": the emulated machine's "user" on the host, under Wine
+// the prefix's own user, whose folders outlive the test.
 std::u16string Special(int csidl) {
   std::u16string path;
   EXPECT_TRUE(platform::GetSpecialFolderPath(csidl | platform::CsidlFlagDontVerify, path)) << csidl;
@@ -35,36 +35,6 @@ std::u16string Roaming() {
 bool Exists(std::u16string_view path) {
   return zut::FileExists(path) || zut::DirectoryExists(path);
 }
-
-// What a test adds outside the machine's fresh top-level folders (the user's own folders, the
-// users' folder, the Windows folder, the profile list) goes when the test ends: under Wine the
-// prefix is the next test's as well. The emulated machine goes as a whole.
-class Leftovers {
-public:
-  Leftovers() = default;
-  Leftovers(const Leftovers&) = delete;
-  Leftovers& operator=(const Leftovers&) = delete;
-  ~Leftovers() {
-#ifdef _WIN32
-    std::error_code ignored;
-    for (const std::u16string& path : paths_)
-      fs::remove_all(fs::path(path), ignored);
-    for (const std::u16string& key : keys_)
-      platform::RegDeleteTree(platform::HKeyLocalMachine, key);
-#endif
-  }
-  // path, to be removed with what it holds.
-  std::u16string Path(std::u16string path) {
-    paths_.push_back(path);
-    return path;
-  }
-  void Key(std::u16string machineKey) {
-    keys_.push_back(std::move(machineKey));
-  }
-
-private:
-  std::vector<std::u16string> paths_, keys_;
-};
 
 std::string Utf16Le(std::u16string_view text) {
   std::string bytes = "\xFF\xFE";
