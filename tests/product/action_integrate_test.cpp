@@ -39,8 +39,7 @@ protected:
     ProductActionTest::SetUp();
     // Under Wine the program folder and the Elevator's record of its calls outlive the test.
     leftovers_->Path(u"C:\\Program Files\\KOVA");
-    if (ElevatorCalls().empty())
-      leftovers_->Key(u"Software\\KOVA", platform::HKeyCurrentUser);
+    leftovers_->KeyIfNew(u"Software\\KOVA", platform::HKeyCurrentUser);
   }
   void TearDown() override {
     ProductActionTest::TearDown();

@@ -350,11 +350,9 @@ TEST_F(UpdateTasksTest, RemoveFromRegistryAsksTheIntegrationProgramWhenThereIsOn
   ASSERT_EQ(setup->DestPath(), dest);
 
   // Without the program the registration still goes.
-  // Counted from here: under Wine the calls of the run's earlier tests are kept. Where this
-  // test makes the record, it takes it away again.
+  // Counted from here: under Wine the calls of the run's earlier tests are kept.
   const size_t callsBefore = ElevatorCalls().size();
-  if (callsBefore == 0)
-    leftovers.Key(u"Software\\KOVA", platform::HKeyCurrentUser);
+  leftovers.KeyIfNew(u"Software\\KOVA", platform::HKeyCurrentUser);
   TSetupAppRepo::Register(u"KOVA", dest + u"Uninstall.exe", u"", u"", u"");
   TSetupUpdateTaskRemoveFromRegistry().Execute(nullptr);
   EXPECT_EQ(ElevatorCalls().size(), callsBefore);

@@ -4,6 +4,7 @@
 // machine goes as a whole, and nothing is left to undo.
 #pragma once
 
+#include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 
@@ -41,6 +42,13 @@ public:
   // A key (the program's view), removed with its subkeys.
   void Key(std::u16string key, platform::HKey root = platform::HKeyLocalMachine) {
     keys_.emplace_back(root, std::move(key));
+  }
+  // The key, removed at the end when it does not exist yet: what the test's programs record
+  // there goes, what earlier tests recorded stays.
+  void KeyIfNew(std::u16string key, platform::HKey root) {
+    platform::RegKeyHolder open;
+    if (platform::RegOpenKeyEx(root, key, platform::KeyRead, open.Ref()) != platform::ErrorSuccess)
+      Key(std::move(key), root);
   }
   // Moves the folder (without "\" at its end) out of the way, to be put back.
   bool MoveAside(const std::u16string& folder) {
