@@ -10,6 +10,7 @@
 #include "product/product_info_kova.h"
 #include "product/setup_helper.h"
 #include "support/leftovers.h"
+#include "support/special_folder.h"
 
 #include <vector>
 
@@ -17,19 +18,13 @@ namespace {
 
 using namespace kova_test;
 using test_support::Leftovers;
+using test_support::SpecialFolder;
 
-// A folder of the test's user, with "\\": the emulated machine's "user" on the host, under Wine
-// the prefix's own user, whose folders outlive the test.
-std::u16string Special(int csidl) {
-  std::u16string path;
-  EXPECT_TRUE(platform::GetSpecialFolderPath(csidl | platform::CsidlFlagDontVerify, path)) << csidl;
-  return zut::IncludeTrailingDelimiter(path);
-}
 std::u16string Profile() {
-  return Special(platform::CsidlProfile);
+  return SpecialFolder(platform::CsidlProfile);
 }
 std::u16string Roaming() {
-  return Special(platform::CsidlAppData);
+  return SpecialFolder(platform::CsidlAppData);
 }
 
 bool Exists(std::u16string_view path) {
@@ -261,13 +256,13 @@ TEST_F(UninstallTest, EntriesOutsideTheFolderAreNeverDeleted) {
 TEST_F(UninstallTest, AnInstallationIntoADriveRootLosesOnlyItsOwnFiles) {
   const std::vector<std::u16string> kept = {
       Kept(u"C:\\Windows\\kova-test.ini"), Kept(u"C:\\Program Files\\Other\\") + u"other.exe",
-      Kept(Special(platform::CsidlPersonal) + u"letter.txt"), u"C:\\Data\\keep.txt"};
+      Kept(SpecialFolder(platform::CsidlPersonal) + u"letter.txt"), u"C:\\Data\\keep.txt"};
   for (const std::u16string& file : kept)
     WriteFile(file, "x");
   WriteFile(u"C:\\KOVA.exe", "x");
   WriteFile(u"C:\\System\\kova_codec.dll", "x");
   WriteFile(Kept(Roaming() + u"KOVA\\") + u"KOVA.ini", "x");
-  const std::u16string desktop = Special(platform::CsidlDesktop);
+  const std::u16string desktop = SpecialFolder(platform::CsidlDesktop);
   ASSERT_TRUE(zut::ForceDirectories(desktop));
   Uninstaller(u"/AUTO", Record({u"KOVA.exe", u"System\\kova_codec.dll"}), u"C:\\");
   setup->Settings().WriteString(u"Common", u"RemoveContent", u"1");
@@ -313,7 +308,7 @@ TEST(ProtectedFolders, SystemAndUserFoldersAndWhatHoldsThemAreProtected) {
               platform::ErrorSuccess);
   }
   const std::u16string profile = Profile(), roaming = Roaming(),
-                       desktop = Special(platform::CsidlDesktop);
+                       desktop = SpecialFolder(platform::CsidlDesktop);
   const TSetupProtectedFolders folders;
   for (const std::u16string& path :
        std::vector<std::u16string>{u"C:\\",
@@ -329,7 +324,7 @@ TEST(ProtectedFolders, SystemAndUserFoldersAndWhatHoldsThemAreProtected) {
                                    u"C:\\Program Files (x86)\\",
                                    u"C:\\Users\\",
                                    profile,
-                                   Special(platform::CsidlAppData) + u"..\\",
+                                   SpecialFolder(platform::CsidlAppData) + u"..\\",
                                    desktop,
                                    u"C:\\Users\\anna\\",
                                    u"C:\\Users\\Public\\",

@@ -15,6 +15,7 @@
 #include "support/com_server_log.h"
 #include "support/elevator_calls.h"
 #include "support/leftovers.h"
+#include "support/special_folder.h"
 
 #include <fstream>
 #include <memory>
@@ -23,38 +24,32 @@
 
 using test_support::BuildFile;
 using test_support::ElevatorCalls;
+using test_support::SpecialFolder;
 
 namespace {
 
 using namespace kova_test;
 
-// A special folder of the test's machine, with "\\".
-std::u16string Special(int csidl) {
-  std::u16string path;
-  EXPECT_TRUE(platform::GetSpecialFolderPath(csidl | platform::CsidlFlagDontVerify, path)) << csidl;
-  return zut::IncludeTrailingDelimiter(path);
-}
-
 // The user's roaming application data, where the profiles are.
 std::u16string Roaming() {
-  return Special(platform::CsidlAppData);
+  return SpecialFolder(platform::CsidlAppData);
 }
 
 // The shortcuts an installation leaves: desktop links and Start menu folders.
 std::u16string UserDesktop() {
-  return Special(platform::CsidlDesktop);
+  return SpecialFolder(platform::CsidlDesktop);
 }
 std::u16string PublicDesktop() {
-  return Special(platform::CsidlCommonDesktopDirectory);
+  return SpecialFolder(platform::CsidlCommonDesktopDirectory);
 }
 std::u16string UserStartMenu() {
-  return Special(platform::CsidlStartMenu);
+  return SpecialFolder(platform::CsidlStartMenu);
 }
 std::u16string CommonStartMenu() {
-  return Special(platform::CsidlCommonStartMenu);
+  return SpecialFolder(platform::CsidlCommonStartMenu);
 }
 std::u16string CommonPrograms() {
-  return Special(platform::CsidlCommonPrograms);
+  return SpecialFolder(platform::CsidlCommonPrograms);
 }
 
 std::vector<std::u16string> Entries(const TZUTStringList& list) {
