@@ -9,6 +9,7 @@
 #include "product/action_integrate.h"
 #include "product/action_test_fixture.h"
 #include "support/elevator_calls.h"
+#include "support/leftovers.h"
 
 #include <filesystem>
 #include <optional>
@@ -34,6 +35,17 @@ class IntegrateTest : public ProductActionTest {
 protected:
   static constexpr const char16_t* Dest = u"C:\\Program Files\\KOVA\\";
 
+  void SetUp() override {
+    ProductActionTest::SetUp();
+    // Under Wine the program folder and the Elevator's record of its calls outlive the test.
+    leftovers_->Path(u"C:\\Program Files\\KOVA");
+    leftovers_->KeyIfNew(u"Software\\KOVA", platform::HKeyCurrentUser);
+  }
+  void TearDown() override {
+    ProductActionTest::TearDown();
+    leftovers_.reset();
+  }
+
   TSetup& CreateInDest(bool unattended) {
     TSetup& s = CreateSetup(unattended ? u"/AUTO" : u"");
     s.SetDestPath(Dest);
@@ -52,6 +64,9 @@ protected:
     std::filesystem::copy_file(elevator, folder / "Elevator.exe",
                                std::filesystem::copy_options::overwrite_existing);
   }
+
+private:
+  std::unique_ptr<test_support::Leftovers> leftovers_ = std::make_unique<test_support::Leftovers>();
 };
 
 } // namespace

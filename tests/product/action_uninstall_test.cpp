@@ -4,17 +4,32 @@
 #include "kova_fixture.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/shell_folders.h"
+#include "platform/text.h"
 #include "product/action_uninstall.h"
 #include "product/product_info_kova.h"
 #include "product/setup_helper.h"
+#include "support/leftovers.h"
+#include "support/special_folder.h"
 
-#include <filesystem>
-#include <fstream>
+#include <vector>
 
 namespace {
 
 using namespace kova_test;
-namespace fs = std::filesystem;
+using test_support::Leftovers;
+using test_support::SpecialFolder;
+
+std::u16string Profile() {
+  return SpecialFolder(platform::CsidlProfile);
+}
+std::u16string Roaming() {
+  return SpecialFolder(platform::CsidlAppData);
+}
+
+bool Exists(std::u16string_view path) {
+  return zut::FileExists(path) || zut::DirectoryExists(path);
+}
 
 std::string Utf16Le(std::u16string_view text) {
   std::string bytes = "\xFF\xFE";
@@ -36,12 +51,13 @@ std::string Record(const std::vector<std::u16string>& entries) {
 
 class UninstallTest : public KovaFixture {
 protected:
-  fs::path C() const { return machine->DriveC(); }
-
-  void Write(const fs::path& file, const std::string& text = "x") {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
+  void TearDown() override {
+    KovaFixture::TearDown();
+    leftovers_.reset();
   }
+
+  // Below the user's folders (or others that outlive the machine), removed after the test.
+  std::u16string Kept(std::u16string path) { return leftovers_->Path(std::move(path)); }
 
   // The uninstaller of the given record working on destPath.
   TSetup& Uninstaller(std::u16string_view commandLine, const std::string& record,
@@ -59,16 +75,17 @@ protected:
   // An installation in C:\KOVA\ with per-user profiles, backups, a portable profile folder,
   // a foreign file and empty folders; and the current user's profile of this version.
   std::string InstallKova() {
-    const fs::path kova = C() / "KOVA";
-    for (const char* file : {"KOVA.exe", "Elevator.exe", "System/kova_codec.dll",
-                             "Skins/Dark/dark.vsk", "Uninstall.dat", "Uninstall.exe"})
-      Write(kova / file);
-    Write(kova / "KOVA.ini", "[System]\r\nVersion=5030\r\nUserMode=1\r\n");
-    fs::create_directories(kova / "Plugins" / "Empty");
-    Write(kova / "!Backup" / "KOVA 2026-12-01.zip");
-    Write(kova / "Profile" / "KOVA.ini");
-    Write(kova / "Foreign" / "notes.txt");
-    Write(C() / "Users/user/AppData/Roaming/KOVA/KOVA.ini");
+    const std::u16string kova = u"C:\\KOVA\\";
+    // Elevator.exe is no program: starting it fails, which the uninstall goes past.
+    for (const char16_t* file : {u"KOVA.exe", u"Elevator.exe", u"System\\kova_codec.dll",
+                                 u"Skins\\Dark\\dark.vsk", u"Uninstall.dat", u"Uninstall.exe"})
+      WriteFile(kova + file, "x");
+    WriteFile(kova + u"KOVA.ini", "[System]\r\nVersion=5030\r\nUserMode=1\r\n");
+    EXPECT_TRUE(zut::ForceDirectories(kova + u"Plugins\\Empty"));
+    WriteFile(kova + u"!Backup\\KOVA 2026-12-01.zip", "x");
+    WriteFile(kova + u"Profile\\KOVA.ini", "x");
+    WriteFile(kova + u"Foreign\\notes.txt", "x");
+    WriteFile(Kept(Roaming() + u"KOVA\\") + u"KOVA.ini", "x");
     return Record({u"KOVA.exe", u"Elevator.exe", u"System\\kova_codec.dll",
                    u"Skins\\Dark\\dark.vsk", u"Uninstall.dat", u"Uninstall.exe"});
   }
@@ -79,6 +96,9 @@ protected:
     TSetupActionUninstallFiles files;
     files.Run();
   }
+
+private:
+  std::unique_ptr<Leftovers> leftovers_ = std::make_unique<Leftovers>();
 };
 
 TEST_F(UninstallTest, TheUninstallerClosesTheProgramsThenRemovesIntegrationAndFiles) {
@@ -121,16 +141,16 @@ TEST_F(UninstallTest, BackupsAndContentGoAsTheSettingsSay) {
                                     platform::Utf8ToUtf16(c.removeContent));
     RunActions();
 
-    const fs::path kova = C() / "KOVA";
-    for (const char* gone : {"KOVA.exe", "Elevator.exe", "System", "Skins", "Plugins",
-                             "Uninstall.dat", "Uninstall.exe"})
-      EXPECT_FALSE(fs::exists(kova / gone)) << gone;
-    EXPECT_EQ(fs::exists(kova / "!Backup"), !c.backupGone);
-    EXPECT_EQ(fs::exists(kova / "Profile"), !c.profileGone);
-    EXPECT_EQ(fs::exists(C() / "Users/user/AppData/Roaming/KOVA"), !c.userProfileGone);
-    EXPECT_TRUE(fs::exists(C() / "Users/user/AppData/Roaming"));
-    EXPECT_EQ(fs::exists(kova / "Foreign/notes.txt"), !c.folderGone);
-    EXPECT_EQ(fs::exists(kova), !c.folderGone);
+    const std::u16string kova = u"C:\\KOVA\\";
+    for (const char16_t* gone : {u"KOVA.exe", u"Elevator.exe", u"System", u"Skins", u"Plugins",
+                                 u"Uninstall.dat", u"Uninstall.exe"})
+      EXPECT_FALSE(Exists(kova + gone)) << platform::Utf16ToUtf8(gone);
+    EXPECT_EQ(Exists(kova + u"!Backup"), !c.backupGone);
+    EXPECT_EQ(Exists(kova + u"Profile"), !c.profileGone);
+    EXPECT_EQ(Exists(Roaming() + u"KOVA"), !c.userProfileGone);
+    EXPECT_TRUE(zut::DirectoryExists(Roaming()));
+    EXPECT_EQ(Exists(kova + u"Foreign\\notes.txt"), !c.folderGone);
+    EXPECT_EQ(Exists(kova), !c.folderGone);
   }
 }
 
@@ -169,6 +189,7 @@ TEST_F(UninstallTest, ActionsReportTheirStatusAndProgress) {
 
 TEST_F(UninstallTest, FoldersAreListedChildrenFirstAndProtectedOnesNotAtAll) {
   using Listed = std::vector<std::pair<std::u16string, uintptr_t>>;
+  const std::u16string profile = Profile();
   struct Case {
     std::u16string destPath;
     std::vector<std::u16string> record;
@@ -184,22 +205,22 @@ TEST_F(UninstallTest, FoldersAreListedChildrenFirstAndProtectedOnesNotAtAll) {
         {u"C:\\KOVA\\", ufRemoveIfEmpty}}},
       // A profile: its own folders (AppData, Desktop, Documents) are never searched or
       // listed, and of the others only those that hold recorded files.
-      {u"C:\\Users\\user\\",
+      {profile,
        {u"Extras\\Sub\\kova.dll", u"Desktop\\KOVA.lnk", u"Other\\..\\KOVA.exe"},
-       {{u"C:\\Users\\user\\Extras\\Sub\\", ufRemoveIfEmpty},
-        {u"C:\\Users\\user\\Extras\\", ufRemoveIfEmpty},
-        {u"C:\\Users\\user\\!Backup\\", ufRemoveWithContents},
-        {u"C:\\Users\\user\\", ufRemoveWithContents},
-        {u"C:\\Users\\user\\", ufRemoveIfEmpty}}},
+       {{profile + u"Extras\\Sub\\", ufRemoveIfEmpty},
+        {profile + u"Extras\\", ufRemoveIfEmpty},
+        {profile + u"!Backup\\", ufRemoveWithContents},
+        {profile, ufRemoveWithContents},
+        {profile, ufRemoveIfEmpty}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::Utf16ToUtf8(c.destPath));
     setup.reset();
     machine.reset(); // before the next one, which remembers the variable it replaces
     machine = std::make_unique<TempMachine>();
-    fs::create_directories(C() / "KOVA/Extras/Sub");
-    fs::create_directories(C() / "Users/user/Extras/Sub");
-    fs::create_directories(C() / "Users/user/Other");
+    ASSERT_TRUE(zut::ForceDirectories(u"C:\\KOVA\\Extras\\Sub"));
+    ASSERT_TRUE(zut::ForceDirectories(Kept(profile + u"Extras\\") + u"Sub"));
+    ASSERT_TRUE(zut::ForceDirectories(Kept(profile + u"Other")));
     Uninstaller(u"/AUTO", Record(c.record), c.destPath);
     setup->Settings().WriteString(u"Common", u"RemoveContent", u"1");
     TZUTStringList folders = TSetupActionUninstallFiles::CreateDirsList();
@@ -211,50 +232,51 @@ TEST_F(UninstallTest, FoldersAreListedChildrenFirstAndProtectedOnesNotAtAll) {
 }
 
 TEST_F(UninstallTest, EntriesOutsideTheFolderAreNeverDeleted) {
-  Write(C() / "KOVA/KOVA.exe");
-  Write(C() / "Windows/win.ini");
-  Write(C() / "Other/other.exe");
-  Write(C() / "Users/Public/Desktop/Other.lnk");
+  const std::u16string windowsFile = Kept(u"C:\\Windows\\kova-test.ini");
+  const std::u16string publicLink = Kept(u"C:\\Users\\Public\\Desktop\\Other.lnk");
+  for (const std::u16string& file : {std::u16string(u"C:\\KOVA\\KOVA.exe"), windowsFile,
+                                     std::u16string(u"C:\\Other\\other.exe"), publicLink})
+    WriteFile(file, "x");
   Uninstaller(
       u"/AUTO",
-      Record({u"KOVA.exe", u"C:\\Windows\\win.ini", u"..\\Other\\other.exe", u"\\Windows\\win.ini",
-              u"C:..\\Other\\other.exe", u"C:\\Users\\Public\\Desktop\\Other.lnk", u"KOVA.exe"}),
+      Record({u"KOVA.exe", windowsFile, u"..\\Other\\other.exe", u"\\Windows\\kova-test.ini",
+              u"C:..\\Other\\other.exe", publicLink, u"KOVA.exe"}),
       u"C:\\KOVA\\");
   TZUTStringList files = TSetupActionUninstallFiles::CreateFileList();
   EXPECT_EQ(files.Text(), u"C:\\KOVA\\KOVA.exe\r\n");
   RunActions();
-  EXPECT_FALSE(fs::exists(C() / "KOVA"));
-  EXPECT_TRUE(fs::exists(C() / "Windows/win.ini"));
-  EXPECT_TRUE(fs::exists(C() / "Other/other.exe"));
-  EXPECT_TRUE(fs::exists(C() / "Users/Public/Desktop/Other.lnk"));
+  EXPECT_FALSE(Exists(u"C:\\KOVA"));
+  EXPECT_TRUE(zut::FileExists(windowsFile));
+  EXPECT_TRUE(zut::FileExists(u"C:\\Other\\other.exe"));
+  EXPECT_TRUE(zut::FileExists(publicLink));
 }
 
 // An installation onto a drive's root, uninstalled with both options: the whole "installation
 // folder" would be the drive. Only the recorded files and the product's own folders go.
 TEST_F(UninstallTest, AnInstallationIntoADriveRootLosesOnlyItsOwnFiles) {
-  Write(C() / "KOVA.exe");
-  Write(C() / "System/kova_codec.dll");
-  Write(C() / "Windows/win.ini");
-  Write(C() / "Program Files/Other/other.exe");
-  Write(C() / "Users/user/Documents/letter.txt");
-  Write(C() / "Data/keep.txt");
-  Write(C() / "Users/user/AppData/Roaming/KOVA/KOVA.ini");
-  fs::create_directories(C() / "Users/user/Desktop");
+  const std::vector<std::u16string> kept = {
+      Kept(u"C:\\Windows\\kova-test.ini"), Kept(u"C:\\Program Files\\Other\\") + u"other.exe",
+      Kept(SpecialFolder(platform::CsidlPersonal) + u"letter.txt"), u"C:\\Data\\keep.txt"};
+  for (const std::u16string& file : kept)
+    WriteFile(file, "x");
+  WriteFile(u"C:\\KOVA.exe", "x");
+  WriteFile(u"C:\\System\\kova_codec.dll", "x");
+  WriteFile(Kept(Roaming() + u"KOVA\\") + u"KOVA.ini", "x");
+  const std::u16string desktop = SpecialFolder(platform::CsidlDesktop);
+  ASSERT_TRUE(zut::ForceDirectories(desktop));
   Uninstaller(u"/AUTO", Record({u"KOVA.exe", u"System\\kova_codec.dll"}), u"C:\\");
   setup->Settings().WriteString(u"Common", u"RemoveContent", u"1");
   RunActions();
-  EXPECT_FALSE(fs::exists(C() / "KOVA.exe"));
-  EXPECT_FALSE(fs::exists(C() / "System"));
-  EXPECT_TRUE(fs::exists(C() / "Windows/win.ini"));
-  EXPECT_TRUE(fs::exists(C() / "Program Files/Other/other.exe"));
-  EXPECT_TRUE(fs::exists(C() / "Users/user/Documents/letter.txt"));
-  EXPECT_TRUE(fs::exists(C() / "Users/user/Desktop"));
-  EXPECT_TRUE(fs::exists(C() / "Data/keep.txt"));
+  EXPECT_FALSE(Exists(u"C:\\KOVA.exe"));
+  EXPECT_FALSE(Exists(u"C:\\System"));
+  for (const std::u16string& file : kept)
+    EXPECT_TRUE(zut::FileExists(file)) << platform::Utf16ToUtf8(file);
+  EXPECT_TRUE(zut::DirectoryExists(desktop));
 }
 
 TEST_F(UninstallTest, WithoutARecordNothingIsDeleted) {
-  Write(C() / "KOVA/KOVA.exe");
-  fs::create_directories(C() / "KOVA/Empty");
+  WriteFile(u"C:\\KOVA\\KOVA.exe", "x");
+  ASSERT_TRUE(zut::ForceDirectories(u"C:\\KOVA\\Empty"));
   Create(u"/AUTO=C:\\KOVA\\",
          {{u"Install.xml", KovaScript()}, {u"English.lng", "[Common]\r\nA9=Removing\r\n"}});
   TSetupActionUninstallFiles files;
@@ -264,71 +286,76 @@ TEST_F(UninstallTest, WithoutARecordNothingIsDeleted) {
   } catch (const EInstallerInstallError& e) {
     EXPECT_EQ(e.Message(), u"Cannot locate \"Uninstall.ini\" file in setup archive");
   }
-  EXPECT_TRUE(fs::exists(C() / "KOVA/KOVA.exe"));
-  EXPECT_TRUE(fs::exists(C() / "KOVA/Empty"));
+  EXPECT_TRUE(zut::FileExists(u"C:\\KOVA\\KOVA.exe"));
+  EXPECT_TRUE(zut::DirectoryExists(u"C:\\KOVA\\Empty"));
 }
 
 TEST(ProtectedFolders, SystemAndUserFoldersAndWhatHoldsThemAreProtected) {
   TempMachine machine;
-  fs::create_directories(machine.DriveC() + "/Users/anna");
+  Leftovers leftovers;
+  // Another user, known from the profile list only.
+  ASSERT_TRUE(zut::ForceDirectories(leftovers.Path(u"C:\\Users\\anna")));
+  const std::u16string anna =
+      u"Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-21-9";
   {
     platform::RegKeyHolder key;
-    ASSERT_EQ(platform::RegCreateKeyEx(
-                  platform::HKeyLocalMachine,
-                  u"Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-21-9",
-                  platform::KeyAllAccess, key.Ref()),
+    ASSERT_EQ(platform::RegCreateKeyEx(platform::HKeyLocalMachine, anna, platform::KeyAllAccess,
+                                       key.Ref()),
               platform::ErrorSuccess);
+    leftovers.Key(anna);
     ASSERT_EQ(platform::RegWriteString(key.Get(), u"ProfileImagePath", u"C:\\Users\\anna",
                                        platform::RegExpandSz),
               platform::ErrorSuccess);
   }
+  const std::u16string profile = Profile(), roaming = Roaming(),
+                       desktop = SpecialFolder(platform::CsidlDesktop);
   const TSetupProtectedFolders folders;
-  for (const char16_t* path : {u"C:\\",
-                               u"c:",
-                               u"D:\\",
-                               u"\\\\server\\share\\",
-                               u"C:\\Windows\\",
-                               u"c:\\windows",
-                               u"C:\\Windows\\SysWOW64\\",
-                               u"C:\\KOVA\\..\\Windows\\",
-                               u"C:\\Windows.\\",
-                               u"C:\\Program Files\\",
-                               u"C:\\Program Files (x86)\\",
-                               u"C:\\Users\\",
-                               u"C:\\Users\\user\\",
-                               u"C:\\Users\\user\\AppData\\",
-                               u"C:\\Users\\user\\Desktop\\",
-                               u"C:\\Users\\anna\\",
-                               u"C:\\Users\\Public\\",
-                               u"C:\\ProgramData\\",
-                               u"\\\\?\\C:\\Users\\user\\",
-                               u"C:\\Users\\user\\AppData\\Local\\Temp\\",
-                               u"KOVA\\",
-                               u"\\KOVA\\",
-                               u""}) {
+  for (const std::u16string& path :
+       std::vector<std::u16string>{u"C:\\",
+                                   u"c:",
+                                   u"D:\\",
+                                   u"\\\\server\\share\\",
+                                   u"C:\\Windows\\",
+                                   u"c:\\windows",
+                                   u"C:\\Windows\\SysWOW64\\",
+                                   u"C:\\KOVA\\..\\Windows\\",
+                                   u"C:\\Windows.\\",
+                                   u"C:\\Program Files\\",
+                                   u"C:\\Program Files (x86)\\",
+                                   u"C:\\Users\\",
+                                   profile,
+                                   SpecialFolder(platform::CsidlAppData) + u"..\\",
+                                   desktop,
+                                   u"C:\\Users\\anna\\",
+                                   u"C:\\Users\\Public\\",
+                                   u"C:\\ProgramData\\",
+                                   u"\\\\?\\" + profile,
+                                   zut::GetTempFolder(),
+                                   u"KOVA\\",
+                                   u"\\KOVA\\",
+                                   u""}) {
     EXPECT_TRUE(folders.Protects(path)) << platform::Utf16ToUtf8(path);
   }
-  for (const char16_t* path :
-       {u"C:\\KOVA\\", u"C:\\Program Files (x86)\\KOVA\\",
-        u"C:\\Users\\user\\AppData\\Roaming\\KOVA\\", u"C:\\Users\\anna\\AppData\\Roaming\\KOVA\\",
-        u"C:\\Windows\\..\\KOVA\\"}) {
+  for (const std::u16string& path : std::vector<std::u16string>{
+           u"C:\\KOVA\\", u"C:\\Program Files (x86)\\KOVA\\", roaming + u"KOVA\\",
+           u"C:\\Users\\anna\\AppData\\Roaming\\KOVA\\", u"C:\\Windows\\..\\KOVA\\"}) {
     EXPECT_FALSE(folders.Protects(path)) << platform::Utf16ToUtf8(path);
   }
 
   // Both recursive deletes of the product leave such a folder with what it holds.
-  const fs::path desktop = fs::path(machine.DriveC()) / "Users/user/Desktop";
-  std::ofstream(desktop / "KOVA.lnk") << "link";
-  TSetupHelper::RemoveFolder(u"C:\\Users\\user\\Desktop\\", false);
-  TSetupHelper::RemoveFolder(u"C:\\Users\\user\\", false);
-  EXPECT_TRUE(fs::exists(desktop / "KOVA.lnk"));
-  TSetupHelper::CopyFolder(u"C:\\Users\\user\\Desktop\\", u"C:\\Copy\\", true);
-  EXPECT_TRUE(fs::exists(desktop / "KOVA.lnk"));
-  EXPECT_TRUE(fs::exists(fs::path(machine.DriveC()) / "Copy/KOVA.lnk"));
+  const std::u16string link = leftovers.Path(desktop + u"KOVA.lnk");
+  WriteFile(link, "link");
+  TSetupHelper::RemoveFolder(desktop, false);
+  TSetupHelper::RemoveFolder(profile, false);
+  EXPECT_TRUE(zut::FileExists(link));
+  TSetupHelper::CopyFolder(desktop, u"C:\\Copy\\", true);
+  EXPECT_TRUE(zut::FileExists(link));
+  EXPECT_TRUE(zut::FileExists(u"C:\\Copy\\KOVA.lnk"));
   // Other folders still go.
   TSetupHelper::CopyFolder(u"C:\\Copy\\", u"C:\\Moved\\", true);
-  EXPECT_FALSE(fs::exists(fs::path(machine.DriveC()) / "Copy"));
+  EXPECT_FALSE(Exists(u"C:\\Copy"));
   TSetupHelper::RemoveFolder(u"C:\\Moved\\", false);
-  EXPECT_FALSE(fs::exists(fs::path(machine.DriveC()) / "Moved"));
+  EXPECT_FALSE(Exists(u"C:\\Moved"));
 }
 
 } // namespace

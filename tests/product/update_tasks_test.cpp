@@ -1,30 +1,56 @@
 // The update tasks on an emulated machine that holds an older version's installation,
 // registrations, shortcuts and profiles.
 #include "ZUT/Base/file_system.h"
+#include "ZUT/Base/shell.h"
 #include "ZUT/Base/string_list.h"
 #include "core/setup_app_repo.h"
 #include "core/setup_errors.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/shell_folders.h"
 #include "product/kova_fixture.h"
 #include "product/profiles.h"
 #include "product/update_tasks.h"
+#include "support/build_file.h"
+#include "support/com_server_log.h"
 #include "support/elevator_calls.h"
+#include "support/leftovers.h"
+#include "support/special_folder.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+using test_support::BuildFile;
 using test_support::ElevatorCalls;
+using test_support::SpecialFolder;
 
 namespace {
 
 using namespace kova_test;
 
-const std::u16string UserRoaming = u"C:\\Users\\user\\AppData\\Roaming\\";
+// The user's roaming application data, where the profiles are.
+std::u16string Roaming() {
+  return SpecialFolder(platform::CsidlAppData);
+}
+
+// The shortcuts an installation leaves: desktop links and Start menu folders.
+std::u16string UserDesktop() {
+  return SpecialFolder(platform::CsidlDesktop);
+}
+std::u16string PublicDesktop() {
+  return SpecialFolder(platform::CsidlCommonDesktopDirectory);
+}
+std::u16string UserStartMenu() {
+  return SpecialFolder(platform::CsidlStartMenu);
+}
+std::u16string CommonStartMenu() {
+  return SpecialFolder(platform::CsidlCommonStartMenu);
+}
+std::u16string CommonPrograms() {
+  return SpecialFolder(platform::CsidlCommonPrograms);
+}
 
 std::vector<std::u16string> Entries(const TZUTStringList& list) {
   std::vector<std::u16string> entries;
@@ -42,6 +68,29 @@ std::string Text(const std::vector<std::u16string>& entries) {
 
 class UpdateTasksTest : public KovaFixture {
 protected:
+  void SetUp() override {
+    KovaFixture::SetUp();
+    // The user's profiles and shortcuts, the programs' registrations and a folder below one
+    // the machine keeps: under Wine these outlive the test.
+    for (const char16_t* name : {u"KOVA", u"KOVA3"}) {
+      leftovers.Path(Roaming() + name);
+      leftovers.Key(TSetupAppRepo::KeyPath(name));
+    }
+    for (const char16_t* name : {u"KOVA", u"KOVA3", u"Other"}) {
+      const std::u16string n(name);
+      for (const std::u16string& desktop : {UserDesktop(), PublicDesktop()})
+        leftovers.Path(desktop + n + u".lnk");
+      for (const std::u16string& menu : {UserStartMenu(), CommonPrograms(), CommonStartMenu()})
+        leftovers.Path(menu + n);
+    }
+    leftovers.Path(u"C:\\Program Files (x86)\\KOVA");
+  }
+  void TearDown() override {
+    KovaFixture::TearDown();
+    test_support::SetComServerLog("");
+    leftovers_.reset();
+  }
+
   // The profile of the only user with an old profile, as the preparing action finds it.
   const TSetupProfileInfo& OnlyProfile() {
     profiles_ = std::make_unique<TSetupProfileInfoList>();
@@ -49,6 +98,9 @@ protected:
     EXPECT_EQ(profiles_->Count(), 1);
     return profiles_->Items(0);
   }
+
+  std::unique_ptr<test_support::Leftovers> leftovers_ = std::make_unique<test_support::Leftovers>();
+  test_support::Leftovers& leftovers = *leftovers_;
 
 private:
   std::unique_ptr<TSetupProfileInfoList> profiles_;
@@ -62,7 +114,7 @@ const char16_t* const Version3ProfileFiles[] = {
 TEST_F(UpdateTasksTest, PerUserUpdateFromVersion3CarriesTheProfileOverWithNewNames) {
   Install(u"C:\\Kova\\", 3600);
   WriteFile(u"C:\\Kova\\Skins\\Classic.vsk4");
-  const std::u16string source = UserRoaming + u"KOVA3\\", target = UserRoaming + u"KOVA\\";
+  const std::u16string source = Roaming() + u"KOVA3\\", target = Roaming() + u"KOVA\\";
   for (const char16_t* name : Version3ProfileFiles)
     WriteFile(source + name, "old profile");
   CreateKova(u"/AUTO=C:\\Kova");
@@ -149,7 +201,7 @@ TEST_F(UpdateTasksTest, InstalledVersionDecidesWhatIsRenamedAndQueued) {
 
 TEST_F(UpdateTasksTest, FailedCopyAndTakenNames) {
   Install(u"C:\\Kova\\", 3600);
-  const std::u16string source = UserRoaming + u"KOVA3\\";
+  const std::u16string source = Roaming() + u"KOVA3\\";
   WriteFile(source + u"KOVA3.ini");
   CreateKova(u"/AUTO=C:\\Kova");
   TZUTStringList removal;
@@ -168,15 +220,14 @@ TEST_F(UpdateTasksTest, FailedCopyAndTakenNames) {
 
   // The new profile already has a configuration of its own: the version-3 one cannot take
   // its name, and the run ends.
-  WriteFile(UserRoaming + u"KOVA\\KOVA.ini", "newer");
+  WriteFile(Roaming() + u"KOVA\\KOVA.ini", "newer");
   try {
     TSetupUpdateTaskUpdateConfigs(OnlyProfile()).Execute(&removal);
     FAIL() << "no error";
   } catch (const EOSError& e) {
     EXPECT_EQ(e.ErrorCode(), platform::ErrorAlreadyExists);
-    EXPECT_NE(
-        e.Message().find(UserRoaming + u"KOVA\\KOVA3.ini -> " + UserRoaming + u"KOVA\\KOVA.ini"),
-        std::u16string::npos);
+    EXPECT_NE(e.Message().find(Roaming() + u"KOVA\\KOVA3.ini -> " + Roaming() + u"KOVA\\KOVA.ini"),
+              std::u16string::npos);
   }
 }
 
@@ -191,31 +242,23 @@ TEST_F(UpdateTasksTest, AlbumArtFailuresDoNotEndTheUpdate) {
   EXPECT_TRUE(zut::FileExists(u"C:\\Kova\\Profile\\AlbumArtsForURLs.db"));
 }
 
-// The shortcuts an installation leaves: desktop links and Start menu folders.
-const char16_t* const UserDesktop = u"C:\\Users\\user\\Desktop\\";
-const char16_t* const PublicDesktop = u"C:\\Users\\Public\\Desktop\\";
-const char16_t* const UserStartMenu =
-    u"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\";
-const char16_t* const CommonStartMenu = u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\";
-const char16_t* const CommonPrograms =
-    u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\";
-
 void WriteShortcuts(std::u16string_view name) {
   const std::u16string n(name);
-  WriteFile(UserDesktop + n + u".lnk");
-  WriteFile(PublicDesktop + n + u".lnk");
-  WriteFile(UserStartMenu + n + u"\\" + n + u".lnk");
-  WriteFile(CommonPrograms + n + u"\\Help\\" + n + u".lnk");
-  WriteFile(CommonStartMenu + n + u"\\" + n + u".lnk");
+  WriteFile(UserDesktop() + n + u".lnk");
+  WriteFile(PublicDesktop() + n + u".lnk");
+  WriteFile(UserStartMenu() + n + u"\\" + n + u".lnk");
+  WriteFile(CommonPrograms() + n + u"\\Help\\" + n + u".lnk");
+  WriteFile(CommonStartMenu() + n + u"\\" + n + u".lnk");
 }
 
 std::vector<std::u16string> ShortcutsLeft(std::u16string_view name) {
   const std::u16string n(name);
   std::vector<std::u16string> left;
-  for (const std::u16string& link : {UserDesktop + n + u".lnk", PublicDesktop + n + u".lnk"})
+  for (const std::u16string& link : {UserDesktop() + n + u".lnk", PublicDesktop() + n + u".lnk"})
     if (zut::FileExists(link))
       left.push_back(link);
-  for (const std::u16string& folder : {UserStartMenu + n, CommonPrograms + n, CommonStartMenu + n})
+  for (const std::u16string& folder :
+       {UserStartMenu() + n, CommonPrograms() + n, CommonStartMenu() + n})
     if (zut::DirectoryExists(folder))
       left.push_back(folder);
   return left;
@@ -224,13 +267,12 @@ std::vector<std::u16string> ShortcutsLeft(std::u16string_view name) {
 TEST_F(UpdateTasksTest, FreshInstallOverVersion3RemovesItsMenuRegistrationAndShortcuts) {
   // Version 3.40 cannot be updated: this run is a fresh install into its folder.
   Install(u"C:\\Kova\\", 3400);
-  std::ifstream library(KOVA_COM_SERVER, std::ios::binary);
-  std::stringstream bytes;
-  bytes << library.rdbuf();
-  WriteFile(u"C:\\Kova\\System\\kova_menu32.dll", bytes.str());
+  ASSERT_TRUE(zut::ForceDirectories(u"C:\\Kova\\System"));
+  ASSERT_TRUE(
+      zut::FileCopy(BuildFile(KOVA_COM_SERVER), u"C:\\Kova\\System\\kova_menu32.dll", false));
   WriteFile(u"C:\\Kova\\System\\kova_menu64.dll", "a library of another architecture");
   const std::string log = machine->Outside() + "/calls.txt";
-  ::setenv("KOVA_COM_SERVER_LOG", log.c_str(), 1);
+  test_support::SetComServerLog(log);
   TSetupAppRepo::Register(u"KOVA3", u"C:\\Kova\\Uninstall.exe", u"", u"", u"");
   ASSERT_TRUE(zut::ForceDirectories(u"C:\\Elsewhere"));
   TSetupAppRepo::Register(u"KOVA", u"C:\\Elsewhere\\Uninstall.exe", u"", u"", u"");
@@ -244,7 +286,7 @@ TEST_F(UpdateTasksTest, FreshInstallOverVersion3RemovesItsMenuRegistrationAndSho
   TSetupUpdateTaskRemoveShellMenu().Execute(&removal);
   TSetupUpdateTaskRemoveUninstallInfo().Execute(&removal);
   TSetupUpdateTaskRemoveShortcuts().Execute(&removal);
-  ::unsetenv("KOVA_COM_SERVER_LOG");
+  test_support::SetComServerLog("");
 
   std::ifstream calls(log);
   std::stringstream called;
@@ -283,12 +325,14 @@ TEST_F(UpdateTasksTest, MissingShortcutFoldersAreNotLookedForInTheTemporaryFolde
   CreateKova(u"/AUTO=C:\\Kova");
   WriteShortcuts(u"KOVA");
   // A user without a desktop and a Start menu: the shell gives no folder for either.
-  std::filesystem::remove_all(machine->DriveC() + "/Users/user/Desktop");
-  std::filesystem::remove_all(machine->DriveC() +
-                              "/Users/user/AppData/Roaming/Microsoft/Windows/Start Menu");
+  for (const std::u16string& folder : {UserDesktop(), UserStartMenu()})
+    ASSERT_TRUE(leftovers.MoveAside(folder.substr(0, folder.size() - 1)))
+        << platform::Utf16ToUtf8(folder);
+  for (int folder : {platform::CsidlDesktop, platform::CsidlStartMenu})
+    ASSERT_EQ(zut::FindSpecialFolder(folder), u"") << folder;
   const std::u16string temp = zut::GetTempFolder();
-  WriteFile(temp + u"KOVA.lnk");
-  WriteFile(temp + u"KOVA\\work.tmp");
+  WriteFile(leftovers.Path(temp + u"KOVA.lnk"));
+  WriteFile(leftovers.Path(temp + u"KOVA") + u"\\work.tmp");
   TSetupUpdateTaskRemoveShortcuts::RemoveShortcuts(u"KOVA");
   EXPECT_TRUE(zut::FileExists(temp + u"KOVA.lnk"));
   EXPECT_TRUE(zut::FileExists(temp + u"KOVA\\work.tmp"));
@@ -301,19 +345,24 @@ TEST_F(UpdateTasksTest, RemoveFromRegistryAsksTheIntegrationProgramWhenThereIsOn
   ASSERT_EQ(setup->DestPath(), dest);
 
   // Without the program the registration still goes.
+  // Counted from here: under Wine the calls of the run's earlier tests are kept.
+  const size_t callsBefore = ElevatorCalls().size();
+  leftovers.KeyIfNew(u"Software\\KOVA", platform::HKeyCurrentUser);
   TSetupAppRepo::Register(u"KOVA", dest + u"Uninstall.exe", u"", u"", u"");
   TSetupUpdateTaskRemoveFromRegistry().Execute(nullptr);
-  EXPECT_TRUE(ElevatorCalls().empty());
+  EXPECT_EQ(ElevatorCalls().size(), callsBefore);
   platform::RegKeyHolder key;
   EXPECT_EQ(platform::RegOpenKeyEx(platform::HKeyLocalMachine, TSetupAppRepo::KeyPath(u"KOVA"),
                                    platform::KeyRead, key.Ref()),
             platform::ErrorFileNotFound);
 
   ASSERT_TRUE(zut::ForceDirectories(dest));
-  ASSERT_TRUE(zut::FileCopy(platform::Utf8ToUtf16(KOVA_ELEVATOR), dest + u"Elevator.exe", false));
+  ASSERT_TRUE(zut::FileCopy(BuildFile(KOVA_ELEVATOR), dest + u"Elevator.exe", false));
   TSetupAppRepo::Register(u"KOVA", dest + u"Uninstall.exe", u"", u"", u"");
   TSetupUpdateTaskRemoveFromRegistry().Execute(nullptr);
-  EXPECT_EQ(ElevatorCalls(), std::vector<std::u16string>{u"/REG=U"});
+  const std::vector<std::u16string> calls = ElevatorCalls();
+  ASSERT_EQ(calls.size(), callsBefore + 1);
+  EXPECT_EQ(calls.back(), u"/REG=U");
   EXPECT_EQ(platform::RegOpenKeyEx(platform::HKeyLocalMachine, TSetupAppRepo::KeyPath(u"KOVA"),
                                    platform::KeyRead, key.Ref()),
             platform::ErrorFileNotFound);

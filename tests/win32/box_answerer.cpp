@@ -85,14 +85,37 @@ struct Watch {
   std::set<HWND> answered; // a pressed box may take a moment to close
 };
 
+// The box's button of that id when the box shows it. Under Wine a Retry/Cancel box answers
+// DM_GETDEFID with IDOK, a button it does not have; pressing that ended the box with IDOK, an
+// answer no caller of such a box expects.
+HWND ShownButton(HWND box, int id) {
+  HWND control = ::GetDlgItem(box, id);
+  return control && ::IsWindowVisible(control) ? control : nullptr;
+}
+
+// What Enter would press: the default the box names when it shows that button, else the button
+// drawn as the default, else the leftmost (a box's first button is its default unless it
+// names another).
 int DefaultButton(HWND box) {
   LRESULT result = ::SendMessageW(box, DM_GETDEFID, 0, 0);
-  if (HIWORD(result) == DC_HASDEFID)
+  if (HIWORD(result) == DC_HASDEFID && ShownButton(box, LOWORD(result)))
     return LOWORD(result);
-  for (const Button& button : Buttons)
-    if (::GetDlgItem(box, button.id))
+  int leftmost = 0;
+  LONG left = 0;
+  for (const Button& button : Buttons) {
+    HWND control = ShownButton(box, button.id);
+    if (!control)
+      continue;
+    if ((::GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
       return button.id;
-  return IDOK;
+    RECT place{};
+    ::GetWindowRect(control, &place);
+    if (!leftmost || place.left < left) {
+      leftmost = button.id;
+      left = place.left;
+    }
+  }
+  return leftmost ? leftmost : IDOK;
 }
 
 void Answer(Watch& watch, HWND box) {
@@ -104,7 +127,7 @@ void Answer(Watch& watch, HWND box) {
   if (watch.next < watch.answers.size()) {
     const std::string& wanted = watch.answers[watch.next++];
     for (const Button& button : Buttons)
-      if (_stricmp(button.name, wanted.c_str()) == 0 && ::GetDlgItem(box, button.id))
+      if (_stricmp(button.name, wanted.c_str()) == 0 && ShownButton(box, button.id))
         pressed = button.id;
     if (!pressed)
       how = "default (no " + wanted + ")";
