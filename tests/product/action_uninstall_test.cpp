@@ -10,7 +10,7 @@
 #include "product/product_info_kova.h"
 #include "product/setup_helper.h"
 #include "support/leftovers.h"
-#include "support/special_folder.h"
+#include "support/user_folders.h"
 
 #include <vector>
 

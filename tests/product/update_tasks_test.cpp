@@ -15,7 +15,7 @@
 #include "support/com_server_log.h"
 #include "support/elevator_calls.h"
 #include "support/leftovers.h"
-#include "support/special_folder.h"
+#include "support/user_folders.h"
 
 #include <fstream>
 #include <memory>
